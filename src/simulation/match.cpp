@@ -204,7 +204,7 @@ void Match::give(int i) {
         carry_start = players[static_cast<size_t>(i)].p;
         if (static_cast<size_t>(s) < brains.size()) {
             Tactics& brain = brains[static_cast<size_t>(s)];
-            brain.level = humans[static_cast<size_t>(s)] ? 2 : diff;
+            brain.level = humans[static_cast<size_t>(s)] ? 2 : std::clamp(diff, 0, 4);
             brain.received(*this, i);
         }
         if (from_mate) {
