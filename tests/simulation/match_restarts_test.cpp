@@ -99,6 +99,57 @@ TEST(MatchRestarts, AStoppageFreezesPlayAndClearsWhatWasGoingOn) {
     EXPECT_NEAR(length(m.players[20].face - unit(-m.players[20].p)), 0.0, EPS);
 }
 
+TEST(MatchRestarts, AStoppageSettlesThePendingKick) {
+    struct Case {
+        const char* kind;
+        int restart_side;
+        int kicker_side;
+        double outcome;
+    };
+    // Only a goal (a kick-off for the other side) after the scoring side's shot is a success.
+    const std::vector<Case> cases{
+        {"center", 1, 0, 0.32},
+        {"center", 0, 0, -0.32},
+        {"set", 1, 0, -0.32},
+    };
+    for (const Case& c : cases) {
+        Match m = live();
+        m.delivery = DeliveryRecord{c.kicker_side, "shoot", true, 30.0};
+        m.receiver = 9;
+        m.stop_play("x", c.restart_side, {}, c.kind);
+        EXPECT_FALSE(m.delivery) << c.kind;
+        EXPECT_EQ(m.receiver, -1);
+        EXPECT_NEAR(m.brains[static_cast<size_t>(c.kicker_side)].history.risk["shoot"], c.outcome, EPS)
+            << c.kind << " " << c.restart_side;
+    }
+}
+
+TEST(MatchRestarts, LivePlayEndsAtTheLines) {
+    // A shot rolls into the goal: the goal counts and the shot is recorded as scored.
+    Match m = live();
+    m.seconds = 60.0;
+    clear_pitch(m);
+    loose_ball(m, {49.0, 1.0}, Match::BALL_RADIUS, 9);
+    m.vel = {20.0, 0.0};
+    m.free_time = 1.0;
+    m.delivery = DeliveryRecord{0, "shoot", true, 49.0};
+    for (int k = 0; k < 60 && m.freeze == 0.0; ++k) m.step(DT);
+    EXPECT_EQ(m.banner, "¡GOL!   1  –  0");
+    EXPECT_EQ(m.score, (std::array<int, 2>{1, 0}));
+    EXPECT_NEAR(m.brains[0].history.risk["shoot"], 0.32, EPS);
+
+    // A loose ball over the touch line off side 0: a throw-in for side 1.
+    Match t = live();
+    clear_pitch(t);
+    loose_ball(t, {20.0, 33.0}, Match::BALL_RADIUS, 4);
+    t.vel = {0.0, 8.0};
+    t.free_time = 1.0;
+    for (int k = 0; k < 60 && t.freeze == 0.0; ++k) t.step(DT);
+    EXPECT_EQ(t.banner, "Saque de banda");
+    EXPECT_EQ(t.restart_side, 1);
+    EXPECT_NEAR(t.restart_at.y, 33.65, EPS);
+}
+
 TEST(MatchRestarts, AddedTimeIsCappedAtAShareOfTheHalf) {
     Match m = live();
     for (int k = 0; k < 20; ++k) m.stop_play("Tiro libre", 0, {});
