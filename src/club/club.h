@@ -1,0 +1,120 @@
+#pragma once
+// The club store: the career of the player, its file in the per-user data folder, and the
+// operations on the squad and the championship that save themselves.
+//
+// Files, all in the data folder given by the caller: SAVE is the career, SAVE + ".tmp" the
+// save being written (never read), SAVE + ".bak" the previous career. A save writes the
+// temporary file, flushes it to the device, moves the career to the backup and the
+// temporary file to the career, then syncs the folder: a crash at any step leaves the old
+// or the new career readable.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "club/career.h"
+#include "engine/random.h"
+#include "scene/venues.h"
+
+namespace zarvo {
+
+// The file steps of loading and saving, one call each so that tests can fail any of them.
+class SaveIo {
+public:
+    virtual ~SaveIo() = default;
+    virtual bool exists(const std::filesystem::path& path) = 0;
+    // The whole file, when it exists, opens and holds at most `limit` bytes.
+    virtual bool read(const std::filesystem::path& path, size_t limit, std::string& out) = 0;
+    // Creates or truncates the file for writing (and its folder when missing).
+    virtual bool open(const std::filesystem::path& path) = 0;
+    virtual bool write(std::string_view bytes) = 0;
+    // Flushes what was written down to the device.
+    virtual bool sync() = 0;
+    virtual bool close() = 0;
+    // Replaces `to` atomically.
+    virtual bool rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+    // Makes the renames in a folder durable.
+    virtual bool sync_folder(const std::filesystem::path& folder) = 0;
+};
+
+// The real files, through POSIX calls.
+class PosixSaveIo : public SaveIo {
+public:
+    ~PosixSaveIo() override;
+    bool exists(const std::filesystem::path& path) override;
+    bool read(const std::filesystem::path& path, size_t limit, std::string& out) override;
+    bool open(const std::filesystem::path& path) override;
+    bool write(std::string_view bytes) override;
+    bool sync() override;
+    bool close() override;
+    bool rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    bool sync_folder(const std::filesystem::path& folder) override;
+
+private:
+    int fd_ = -1;
+};
+
+class Club {
+public:
+    static constexpr const char* SAVE = "zarvo_v1.dat";
+    using Log = std::function<void(std::string_view)>;
+
+    // Where the career came from at construction.
+    enum class Source { DEFAULTS, CAREER, BACKUP };
+
+    // `folder` is the per-user data folder. With `load_save` false (the "--test" run) the
+    // store works in memory only: nothing is read or written. `io` replaces the real files
+    // and `log` the error lines on standard error.
+    explicit Club(std::filesystem::path folder, bool load_save = true, std::unique_ptr<SaveIo> io = nullptr,
+                  Log log = nullptr);
+
+    Career data;
+    bool persist = true;
+    Rng rng;              // draws the seed of every new championship
+    Source source = Source::DEFAULTS;
+
+    // Writes the career; true once it is safely on the device (and always without
+    // persistence). A failure leaves the files as they were, logs why and answers false.
+    bool save();
+
+    std::filesystem::path career_path() const;
+    std::filesystem::path backup_path() const;
+    std::filesystem::path temp_path() const;
+
+    // Squads and lookups.
+    static std::vector<PlayerRecord> roster(int id);
+    // Database name, else the chosen name for the player's club, else the fictional name.
+    std::string name_of(int id) const;
+    // Six hex digits: the home shirt of a database team, the chosen colour of the player's
+    // club, the fictional club's colour; "ffffff" for an id the game has no colour for.
+    std::string color_of(int id) const;
+    // Database category 1..16, else 0.
+    static int category(int id);
+    // Exchanges two places of the player's squad; false (and nothing changes) when refused.
+    bool swap(int a, int b);
+    // Buys a better player into a place of the squad; false when refused.
+    bool buy(int idx);
+    // The transfer price of the player at a place: 220 + 3 * level.
+    int64_t price(int idx) const;
+
+    // The venue names by venue number, the very list of the venue table.
+    static constexpr const std::array<std::string_view, Venues::COUNT>& VENUES = Venues::NAMES;
+
+private:
+    void load();
+    bool fail(const std::string& what);
+
+    std::filesystem::path folder_;
+    std::unique_ptr<SaveIo> io_;
+    Log log_;
+    // False while the career file on disk is one that failed to load: it must never be
+    // moved over the backup.
+    bool career_file_good_ = true;
+};
+
+}  // namespace zarvo
