@@ -22,59 +22,60 @@ namespace {
 using zarvo::Rng;
 
 const char* const COUNTRIES[16] = {
-    "Argentina", "Bolivia",    "Brasil",      "Chile",     "Colombia",  "Ecuador",   "Paraguay",  "Perú",
-    "Uruguay",   "Venezuela",  "Costa Rica",  "El Salvador", "Guatemala", "Honduras", "México",   "Panamá",
+    "Argentina", "Bolivia",   "Brasil",     "Chile",       "Colombia",  "Ecuador",  "Paraguay", "Perú",
+    "Uruguay",   "Venezuela", "Costa Rica", "El Salvador", "Guatemala", "Honduras", "México",   "Panamá",
 };
 
 // Clubs per category 2..16.
 const int CLUB_COUNTS[15] = {20, 30, 20, 16, 16, 18, 16, 12, 16, 14, 18, 10, 12, 12, 12};
 
 const char* const FIRST_NAMES[] = {
-    "Alejandro", "Adrián",    "Agustín",  "Álvaro",   "Ángel",    "Antonio",   "Armando",  "Benjamín",
-    "Bernardo",  "Camilo",    "César",    "Cristian", "Daniel",   "Damián",    "Eduardo",  "Emilio",
-    "Enrique",   "Esteban",   "Federico", "Fernando", "Francisco", "Gabriel",  "Gerardo",  "Gonzalo",
-    "Guillermo", "Gustavo",   "Héctor",   "Ignacio",  "Jaime",    "Javier",    "Jesús",    "Jorge",
-    "Joaquín",   "Julián",    "Julio",    "Lorenzo",  "Lucas",    "Manuel",    "Marcelo",  "Martín",
-    "Matías",    "Maximiliano", "Miguel", "Nicolás",  "Óscar",    "Pedro",     "Ramiro",   "Raúl",
-    "Ricardo",   "Roberto",   "Rodrigo",  "Rubén",    "Salvador", "Samuel",    "Sebastián", "Sergio",
-    "Tomás",     "Valentín",  "Víctor",   "Emiliano", "Facundo",  "Renato",    "Baltasar", "Octavio",
+    "Alejandro", "Adrián",      "Agustín",  "Álvaro",   "Ángel",     "Antonio", "Armando",   "Benjamín",
+    "Bernardo",  "Camilo",      "César",    "Cristian", "Daniel",    "Damián",  "Eduardo",   "Emilio",
+    "Enrique",   "Esteban",     "Federico", "Fernando", "Francisco", "Gabriel", "Gerardo",   "Gonzalo",
+    "Guillermo", "Gustavo",     "Héctor",   "Ignacio",  "Jaime",     "Javier",  "Jesús",     "Jorge",
+    "Joaquín",   "Julián",      "Julio",    "Lorenzo",  "Lucas",     "Manuel",  "Marcelo",   "Martín",
+    "Matías",    "Maximiliano", "Miguel",   "Nicolás",  "Óscar",     "Pedro",   "Ramiro",    "Raúl",
+    "Ricardo",   "Roberto",     "Rodrigo",  "Rubén",    "Salvador",  "Samuel",  "Sebastián", "Sergio",
+    "Tomás",     "Valentín",    "Víctor",   "Emiliano", "Facundo",   "Renato",  "Baltasar",  "Octavio",
 };
 
 const char* const SURNAMES[] = {
-    "García",   "Fernández", "González", "Rodríguez", "López",   "Martínez", "Sánchez",  "Pérez",
-    "Gómez",    "Díaz",      "Hernández", "Álvarez",  "Moreno",  "Muñoz",    "Romero",   "Alonso",
-    "Gutiérrez", "Navarro",  "Domínguez", "Vázquez",  "Ramírez", "Serrano",  "Molina",   "Morales",
-    "Ortiz",    "Delgado",   "Castillo", "Ortega",    "Rubio",   "Marín",    "Sanz",     "Núñez",
-    "Iglesias", "Medina",    "Garrido",  "Cortés",    "Santos",  "Guerrero", "Lozano",   "Méndez",
-    "Cruz",     "Flores",    "Herrera",  "Peña",      "León",    "Márquez",  "Cabrera",  "Gallego",
-    "Calvo",    "Vidal",     "Campos",   "Vega",      "Fuentes", "Carrasco", "Caballero", "Reyes",
-    "Aguirre",  "Pascual",   "Santana",  "Herrero",   "Montero", "Hidalgo",  "Giménez",  "Ibáñez",
-    "Ferrer",   "Durán",     "Benítez",  "Mora",      "Vicente", "Arias",    "Carmona",  "Crespo",
-    "Román",    "Pastor",    "Soto",     "Sáez",      "Velasco", "Rojas",    "Salazar",  "Quintero",
-    "Zapata",   "Acosta",    "Mendoza",  "Valencia",  "Palacios", "Figueroa", "Espinoza", "Villalba",
+    "García",    "Fernández", "González",  "Rodríguez", "López",    "Martínez", "Sánchez",   "Pérez",
+    "Gómez",     "Díaz",      "Hernández", "Álvarez",   "Moreno",   "Muñoz",    "Romero",    "Alonso",
+    "Gutiérrez", "Navarro",   "Domínguez", "Vázquez",   "Ramírez",  "Serrano",  "Molina",    "Morales",
+    "Ortiz",     "Delgado",   "Castillo",  "Ortega",    "Rubio",    "Marín",    "Sanz",      "Núñez",
+    "Iglesias",  "Medina",    "Garrido",   "Cortés",    "Santos",   "Guerrero", "Lozano",    "Méndez",
+    "Cruz",      "Flores",    "Herrera",   "Peña",      "León",     "Márquez",  "Cabrera",   "Gallego",
+    "Calvo",     "Vidal",     "Campos",    "Vega",      "Fuentes",  "Carrasco", "Caballero", "Reyes",
+    "Aguirre",   "Pascual",   "Santana",   "Herrero",   "Montero",  "Hidalgo",  "Giménez",   "Ibáñez",
+    "Ferrer",    "Durán",     "Benítez",   "Mora",      "Vicente",  "Arias",    "Carmona",   "Crespo",
+    "Román",     "Pastor",    "Soto",      "Sáez",      "Velasco",  "Rojas",    "Salazar",   "Quintero",
+    "Zapata",    "Acosta",    "Mendoza",   "Valencia",  "Palacios", "Figueroa", "Espinoza",  "Villalba",
 };
 
 // Invented place names: a head and a tail of syllables.
 const char* const PLACE_HEADS[] = {
-    "Val",  "Mira", "Torre", "Fuen", "Alba", "Ber",  "Cal",  "Rio",  "Sier", "Pal",  "Ola",  "Quel",
-    "Tam",  "Vi",   "Orne",  "Cume", "Luz",  "Pera", "Bri",  "Cor",  "Esta", "Lima", "Mon",  "Nube",
+    "Val", "Mira", "Torre", "Fuen", "Alba", "Ber",  "Cal", "Rio", "Sier", "Pal",  "Ola", "Quel",
+    "Tam", "Vi",   "Orne",  "Cume", "Luz",  "Pera", "Bri", "Cor", "Esta", "Lima", "Mon", "Nube",
 };
 const char* const PLACE_TAILS[] = {
-    "dora",   "luz",   "mar",    "vera",  "nillo", "quena", "sal",   "bria", "lejo",  "ranca",
-    "tera",   "dal",   "mora",   "zal",   "pino",  "roca",  "jara",  "nubla", "cina", "brisa",
-    "llano",  "cerro", "vado",   "arena", "loma",
+    "dora",  "luz",   "mar",   "vera",  "nillo", "quena", "sal",  "bria", "lejo",
+    "ranca", "tera",  "dal",   "mora",  "zal",   "pino",  "roca", "jara", "nubla",
+    "cina",  "brisa", "llano", "cerro", "vado",  "arena", "loma",
 };
 // "<prefix> <place>"
 const char* const PREFIXES[] = {
-    "Club",        "Deportivo",    "Atlético",   "Unión",     "Sporting",  "Juventud", "Academia",
-    "Cultural",    "Social",       "Racing",     "Estudiantes de", "Defensores de", "Club Atlético",
-    "Deportes",    "Real",         "Centro Deportivo",
+    "Club",          "Deportivo", "Atlético",       "Unión",
+    "Sporting",      "Juventud",  "Academia",       "Cultural",
+    "Social",        "Racing",    "Estudiantes de", "Defensores de",
+    "Club Atlético", "Deportes",  "Real",           "Centro Deportivo",
 };
 // "<place> <suffix>"
 const char* const SUFFIXES[] = {"Fútbol Club", "Unido", "del Sur", "del Norte", "Alto", "Central", "Club"};
 // "<animals> de <place>"
-const char* const ANIMALS[] = {"Halcones", "Pumas", "Toros", "Jaguares", "Gavilanes", "Linces", "Búhos",
-                               "Zorros", "Caimanes", "Colibríes", "Tucanes", "Venados"};
+const char* const ANIMALS[] = {"Halcones", "Pumas",  "Toros",    "Jaguares",  "Gavilanes", "Linces",
+                               "Búhos",    "Zorros", "Caimanes", "Colibríes", "Tucanes",   "Venados"};
 
 const char MOTIFS[] = "gshrtdcvpmxb";
 
@@ -90,7 +91,9 @@ std::string hex_colour(Rng& rng) {
     return out;
 }
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 struct Entry {
     std::string name;
@@ -259,9 +262,8 @@ std::string generate() {
     // The club cups: the leading clubs of each country in the first, the next ones in the second.
     const int first_cup[17] = {0, 0, 4, 6, 6, 2, 3, 3, 2, 2, 2, 2, 0, 0, 0, 0, 0};
     const int second_cup[17] = {0, 0, 2, 6, 7, 3, 2, 2, 3, 2, 2, 3, 0, 0, 0, 0, 0};
-    std::vector<int> cups[3] = {{102, 105, 107, 114, 110, 104, 106, 113, 115, 103, 112, 109, 101, 100, 108, 111},
-                                {},
-                                {}};
+    std::vector<int> cups[3] = {
+        {102, 105, 107, 114, 110, 104, 106, 113, 115, 103, 112, 109, 101, 100, 108, 111}, {}, {}};
     for (int c = 2; c <= 11; ++c) {
         for (int k = 0; k < first_cup[c]; ++k) cups[1].push_back(groups[c][k]);
         for (int k = 0; k < second_cup[c]; ++k) cups[2].push_back(groups[c][first_cup[c] + k]);

@@ -44,7 +44,8 @@ bool utf8_text(const std::string& s, size_t lo, size_t hi) {
             cp = (cp << 6) | (d & 0x3F);
         }
         static constexpr uint32_t MIN_FOR_LENGTH[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < MIN_FOR_LENGTH[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0) return false;
+        if (cp < MIN_FOR_LENGTH[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0)
+            return false;
         i += len;
         ++points;
     }
@@ -158,7 +159,8 @@ bool valid_event(const EventRecord& e) {
     if (!e.pools.empty()) {
         if (e.code != Competitions::COL_II || e.pools.size() != 8) return false;
         for (size_t i = 0; i < e.pools.size(); ++i) {
-            if (!entrant(e.pools[i]) || std::count(e.pools.begin(), e.pools.end(), e.pools[i]) != 1) return false;
+            if (!entrant(e.pools[i]) || std::count(e.pools.begin(), e.pools.end(), e.pools[i]) != 1)
+                return false;
         }
     }
     return true;
@@ -246,7 +248,8 @@ std::optional<EventRecord> event_from_value(const Value& v) {
     const auto champ = int_in(v.find("champ"), -1, 0x7fffffff);
     const auto seed = int_in(v.find("seed"), 0, INT64_MAX);
     const auto reward = int_in(v.find("reward"), 0, MAX_COINS);
-    if (!kind || !ids || !rounds || !rounds->is_array() || !day || !champ || !seed || !reward) return std::nullopt;
+    if (!kind || !ids || !rounds || !rounds->is_array() || !day || !champ || !seed || !reward)
+        return std::nullopt;
     if (rounds->as_array().size() > MAX_DAYS) return std::nullopt;
     e.kind = static_cast<int>(*kind);
     e.ids = *ids;
@@ -338,16 +341,17 @@ Career Career::merged(const Value& file) {
     Career c = defaults();
     if (!file.is_dict()) return c;
     static const std::set<std::string> KNOWN = {
-        "v",     "appearances", "club",  "name",     "color",    "form",  "balance", "academy",
-        "stadium", "team",      "event", "cups",     "graphics", "settings", "games", "wins",
-        "training", "tactic",   "paid",  "titles",   "match_intro", "sponsor_round",
+        "v",        "appearances", "club",  "name",   "color",       "form",          "balance", "academy",
+        "stadium",  "team",        "event", "cups",   "graphics",    "settings",      "games",   "wins",
+        "training", "tactic",      "paid",  "titles", "match_intro", "sponsor_round",
     };
     for (const auto& [key, value] : file.as_dict()) {
         const std::string* text = std::get_if<std::string>(&key);
         if (!text || !KNOWN.count(*text)) c.extra[key] = value;
     }
     const auto set_int = [&](const char* key, auto& field, int64_t lo, int64_t hi) {
-        if (const auto i = int_in(file.find(key), lo, hi)) field = static_cast<std::remove_reference_t<decltype(field)>>(*i);
+        if (const auto i = int_in(file.find(key), lo, hi))
+            field = static_cast<std::remove_reference_t<decltype(field)>>(*i);
     };
     set_int("club", c.club, 0, 15);
     set_int("color", c.color, 0, 15);
@@ -396,7 +400,8 @@ Career Career::merged(const Value& file) {
         // Bought players are numbered in order of purchase.
         std::vector<int64_t> ids;
         for (const Value& item : paid->as_array()) {
-            if (!item.is_int() || item.as_int() != Squads::BOUGHT_BASE + static_cast<int64_t>(ids.size())) break;
+            if (!item.is_int() || item.as_int() != Squads::BOUGHT_BASE + static_cast<int64_t>(ids.size()))
+                break;
             ids.push_back(item.as_int());
         }
         if (ids.size() == paid->as_array().size()) c.paid = std::move(ids);
@@ -415,8 +420,10 @@ Career Career::merged(const Value& file) {
         }
         if (ok) c.titles = std::move(t);
     }
-    if (const Value* intro = file.find("match_intro"); intro && intro->is_bool()) c.match_intro = intro->as_bool();
-    if (const auto round = int_in(file.find("sponsor_round"), 0, 11)) c.sponsor_round = static_cast<int>(*round);
+    if (const Value* intro = file.find("match_intro"); intro && intro->is_bool())
+        c.match_intro = intro->as_bool();
+    if (const auto round = int_in(file.find("sponsor_round"), 0, 11))
+        c.sponsor_round = static_cast<int>(*round);
     return c;
 }
 

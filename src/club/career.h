@@ -46,16 +46,16 @@ using Day = std::vector<FixtureRow>;
 
 // The championship in progress.
 struct EventRecord {
-    int kind = 0;               // 0 league, 1 cup, 2 groups then knockout
-    std::optional<int> code;    // coded competitions only
-    std::optional<int> entry;   // the entrant the player runs, coded competitions only
-    std::vector<int> ids;       // entrants; their order fixes groups and the last tie-break
-    std::vector<Day> rounds;    // the schedule, later phases appended as they come
-    int day = 0;                // next day to resolve
-    int champ = -1;             // champion's team id once decided
-    int64_t seed = 0;           // base of every draw of the championship
-    int64_t reward = 0;         // coins paid for the last resolved day
-    std::vector<int> pools;     // the two seeded pools of four; empty when absent
+    int kind = 0;              // 0 league, 1 cup, 2 groups then knockout
+    std::optional<int> code;   // coded competitions only
+    std::optional<int> entry;  // the entrant the player runs, coded competitions only
+    std::vector<int> ids;      // entrants; their order fixes groups and the last tie-break
+    std::vector<Day> rounds;   // the schedule, later phases appended as they come
+    int day = 0;               // next day to resolve
+    int champ = -1;            // champion's team id once decided
+    int64_t seed = 0;          // base of every draw of the championship
+    int64_t reward = 0;        // coins paid for the last resolved day
+    std::vector<int> pools;    // the two seeded pools of four; empty when absent
     bool operator==(const EventRecord&) const = default;
 };
 
@@ -70,25 +70,25 @@ struct Career {
     std::map<int64_t, AppearancePrefs> appearances;
     int club = 0;
     std::string name = "Atlético Río";
-    int color = 0;        // 0..15, index into the club colours
-    int form = 0;         // 0..3, formation
+    int color = 0;  // 0..15, index into the club colours
+    int form = 0;   // 0..3, formation
     int64_t balance = 1200;
-    int academy = 0;      // 0..5
-    int stadium = 0;      // 0..5
-    std::vector<PlayerRecord> team;      // 22 records; places 0 and 11 hold the keepers
-    std::optional<EventRecord> event;    // empty dictionary in the file when none
+    int academy = 0;                   // 0..5
+    int stadium = 0;                   // 0..5
+    std::vector<PlayerRecord> team;    // 22 records; places 0 and 11 hold the keepers
+    std::optional<EventRecord> event;  // empty dictionary in the file when none
     std::array<int, 3> cups = {0, 0, 0};
-    int graphics = -1;    // -1 automatic, else 0..3
+    int graphics = -1;  // -1 automatic, else 0..3
     std::array<int, SETTINGS> settings = DEFAULT_SETTINGS;
     int64_t games = 0;
     int64_t wins = 0;
-    int training = 0;     // bit set of the drills passed, 0..7
-    int tactic = 1;       // 0..2
+    int training = 0;  // bit set of the drills passed, 0..7
+    int tactic = 1;    // 0..2
     std::vector<int64_t> paid;
     std::optional<std::map<int, int64_t>> titles;  // competition code -> titles
     std::optional<bool> match_intro;
-    std::optional<int> sponsor_round;              // 0..11
-    Dict extra;           // top-level keys this build does not know, kept for the next save
+    std::optional<int> sponsor_round;  // 0..11
+    Dict extra;                        // top-level keys this build does not know, kept for the next save
 
     bool operator==(const Career&) const = default;
 

@@ -69,7 +69,9 @@ bool PosixSaveIo::write(std::string_view bytes) {
     return true;
 }
 
-bool PosixSaveIo::sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+bool PosixSaveIo::sync() {
+    return fd_ >= 0 && ::fsync(fd_) == 0;
+}
 
 bool PosixSaveIo::close() {
     if (fd_ < 0) return false;
@@ -103,9 +105,15 @@ Club::Club(std::filesystem::path folder, bool load_save, std::unique_ptr<SaveIo>
     rng.seed((static_cast<uint64_t>(entropy()) << 32) | entropy());
 }
 
-std::filesystem::path Club::career_path() const { return folder_ / SAVE; }
-std::filesystem::path Club::backup_path() const { return folder_ / (std::string(SAVE) + ".bak"); }
-std::filesystem::path Club::temp_path() const { return folder_ / (std::string(SAVE) + ".tmp"); }
+std::filesystem::path Club::career_path() const {
+    return folder_ / SAVE;
+}
+std::filesystem::path Club::backup_path() const {
+    return folder_ / (std::string(SAVE) + ".bak");
+}
+std::filesystem::path Club::temp_path() const {
+    return folder_ / (std::string(SAVE) + ".tmp");
+}
 
 void Club::load() {
     const std::filesystem::path candidates[2] = {career_path(), backup_path()};
@@ -155,7 +163,9 @@ bool Club::save() {
 
 // --- Squads and lookups -----------------------------------------------------------------
 
-std::vector<PlayerRecord> Club::roster(int id) { return Squads::roster(id); }
+std::vector<PlayerRecord> Club::roster(int id) {
+    return Squads::roster(id);
+}
 
 std::string Club::name_of(int id) const {
     if (const TeamRow* row = Atlas::teams(id)) return std::string(row->name);

@@ -25,7 +25,7 @@ namespace zarvo {
 
 // The file steps of loading and saving, one call each so that tests can fail any of them.
 class SaveIo {
-public:
+  public:
     virtual ~SaveIo() = default;
     virtual bool exists(const std::filesystem::path& path) = 0;
     // The whole file, when it exists, opens and holds at most `limit` bytes.
@@ -44,7 +44,7 @@ public:
 
 // The real files, through POSIX calls.
 class PosixSaveIo : public SaveIo {
-public:
+  public:
     ~PosixSaveIo() override;
     bool exists(const std::filesystem::path& path) override;
     bool read(const std::filesystem::path& path, size_t limit, std::string& out) override;
@@ -55,12 +55,12 @@ public:
     bool rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
     bool sync_folder(const std::filesystem::path& folder) override;
 
-private:
+  private:
     int fd_ = -1;
 };
 
 class Club {
-public:
+  public:
     static constexpr const char* SAVE = "zarvo_v1.dat";
     using Log = std::function<void(std::string_view)>;
 
@@ -75,7 +75,7 @@ public:
 
     Career data;
     bool persist = true;
-    Rng rng;              // draws the seed of every new championship
+    Rng rng;  // draws the seed of every new championship
     Source source = Source::DEFAULTS;
 
     // Writes the career; true once it is safely on the device (and always without
@@ -105,7 +105,7 @@ public:
     // The venue names by venue number, the very list of the venue table.
     static constexpr const std::array<std::string_view, Venues::COUNT>& VENUES = Venues::NAMES;
 
-private:
+  private:
     void load();
     bool fail(const std::string& what);
 

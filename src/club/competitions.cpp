@@ -4,8 +4,8 @@
 
 namespace zarvo {
 
-const std::array<int, Competitions::COUNT> Competitions::COMPETITIONS = {0,  1,  2,  3,  4,  19, 5,  6,  7,  8,
-                                                                         9,  10, 11, 12, 13, 14, 15, 16, 17, 18};
+const std::array<int, Competitions::COUNT> Competitions::COMPETITIONS = {
+    0, 1, 2, 3, 4, 19, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
 
 const std::array<std::string_view, 4> Competitions::INTERNATIONAL = {
     "Copa Continental de Naciones",
@@ -68,7 +68,8 @@ std::vector<Day> Competitions::group_rounds(std::span<const int> ids, bool twice
     std::vector<Day> days(twice ? 6 : 3);
     for (size_t g = 0; g + 4 <= ids.size(); g += 4) {
         const std::vector<Day> group = schedule(ids.subspan(g, 4), twice);
-        for (size_t k = 0; k < days.size(); ++k) days[k].insert(days[k].end(), group[k].begin(), group[k].end());
+        for (size_t k = 0; k < days.size(); ++k)
+            days[k].insert(days[k].end(), group[k].begin(), group[k].end());
     }
     return days;
 }

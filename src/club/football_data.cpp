@@ -10,8 +10,8 @@ namespace {
 constexpr int GROUP_0[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
 constexpr std::span<const int> GROUP_LISTS[Atlas::CATEGORIES] = {
-    GROUP_0,  GROUP_1,  GROUP_2,  GROUP_3,  GROUP_4,  GROUP_5,  GROUP_6,  GROUP_7,  GROUP_8,
-    GROUP_9,  GROUP_10, GROUP_11, GROUP_12, GROUP_13, GROUP_14, GROUP_15, GROUP_16,
+    GROUP_0, GROUP_1,  GROUP_2,  GROUP_3,  GROUP_4,  GROUP_5,  GROUP_6,  GROUP_7,  GROUP_8,
+    GROUP_9, GROUP_10, GROUP_11, GROUP_12, GROUP_13, GROUP_14, GROUP_15, GROUP_16,
 };
 
 constexpr std::span<const int> CUP_LISTS[3] = {CUP_0, CUP_1, CUP_2};
@@ -19,9 +19,9 @@ constexpr std::span<const int> CUP_LISTS[3] = {CUP_0, CUP_1, CUP_2};
 }  // namespace
 
 const std::array<std::string_view, Atlas::CATEGORIES> Atlas::LABELS = {
-    "Zarvo FC", "Selecciones", "Colombia",  "Argentina",  "Brasil",   "Chile",     "Ecuador",
-    "Perú",     "Uruguay",     "Paraguay",  "Bolivia",    "Venezuela", "México",   "Costa Rica",
-    "Honduras", "Guatemala",   "El Salvador",
+    "Zarvo FC", "Selecciones", "Colombia", "Argentina", "Brasil",      "Chile",
+    "Ecuador",  "Perú",        "Uruguay",  "Paraguay",  "Bolivia",     "Venezuela",
+    "México",   "Costa Rica",  "Honduras", "Guatemala", "El Salvador",
 };
 
 std::span<const int> Atlas::groups(int category) {
@@ -34,7 +34,9 @@ std::span<const int> Atlas::cups(int index) {
     return CUP_LISTS[index];
 }
 
-std::span<const TeamRow> Atlas::rows() { return ROWS; }
+std::span<const TeamRow> Atlas::rows() {
+    return ROWS;
+}
 
 const TeamRow* Atlas::teams(int id) {
     const auto it = std::lower_bound(std::begin(ROWS), std::end(ROWS), id,

@@ -74,7 +74,7 @@ void put_value(std::string& out, const Value& v) {
 
 // Reads from a payload that has already passed its length and checksum tests.
 class Reader {
-public:
+  public:
     explicit Reader(std::string_view bytes) : bytes_(bytes) {}
 
     bool done() const { return pos_ == bytes_.size(); }
@@ -157,7 +157,7 @@ public:
         }
     }
 
-private:
+  private:
     size_t remaining() const { return bytes_.size() - pos_; }
 
     bool u8(uint8_t& v) {
@@ -168,14 +168,16 @@ private:
     bool u32(uint32_t& v) {
         if (remaining() < 4) return false;
         v = 0;
-        for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(bytes_[pos_ + i])) << (8 * i);
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<uint32_t>(static_cast<uint8_t>(bytes_[pos_ + i])) << (8 * i);
         pos_ += 4;
         return true;
     }
     bool u64(uint64_t& v) {
         if (remaining() < 8) return false;
         v = 0;
-        for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(static_cast<uint8_t>(bytes_[pos_ + i])) << (8 * i);
+        for (int i = 0; i < 8; ++i)
+            v |= static_cast<uint64_t>(static_cast<uint8_t>(bytes_[pos_ + i])) << (8 * i);
         pos_ += 8;
         return true;
     }
@@ -220,7 +222,8 @@ std::string SaveFile::encode(const Value& value) {
 
 std::optional<Value> SaveFile::decode(std::string_view bytes) {
     if (bytes.size() < HEADER || std::memcmp(bytes.data(), MAGIC, sizeof MAGIC) != 0) return std::nullopt;
-    const uint16_t version = static_cast<uint16_t>(static_cast<uint8_t>(bytes[4]) | (static_cast<uint8_t>(bytes[5]) << 8));
+    const uint16_t version =
+        static_cast<uint16_t>(static_cast<uint8_t>(bytes[4]) | (static_cast<uint8_t>(bytes[5]) << 8));
     if (version != VERSION || bytes[6] != 0 || bytes[7] != 0) return std::nullopt;
     const uint32_t length = read_u32(bytes, 8);
     if (length > MAX_PAYLOAD || length != bytes.size() - HEADER) return std::nullopt;

@@ -5,9 +5,9 @@
 namespace zarvo {
 
 const std::array<std::string_view, 16> Squads::NAMES = {
-    "Atlético Río",  "Sol Andino",     "Deportivo Faro", "Bahía Central", "Cóndores",   "Racing Norte",
-    "Unión Cafetal", "Puerto Real",    "Metro Sur",      "Horizonte",     "Sporting Valle", "Lobos del Mar",
-    "Palmeras",      "Real Sierra",    "Estrella Roja",  "Academia Azul",
+    "Atlético Río",  "Sol Andino",  "Deportivo Faro", "Bahía Central", "Cóndores",       "Racing Norte",
+    "Unión Cafetal", "Puerto Real", "Metro Sur",      "Horizonte",     "Sporting Valle", "Lobos del Mar",
+    "Palmeras",      "Real Sierra", "Estrella Roja",  "Academia Azul",
 };
 
 const std::array<std::string_view, 16> Squads::COLORS = {
@@ -16,23 +16,26 @@ const std::array<std::string_view, 16> Squads::COLORS = {
 };
 
 const std::array<std::string_view, 23> Squads::FIRST = {
-    "Mateo", "Joel",  "Iván",  "Marco", "Simón", "Dani",   "José",  "Andrés", "Luis", "Nico",  "Félix", "Rafa",
-    "Leo",   "Santi", "Alan",  "Bruno", "Carlos", "Pablo", "Noé",   "Hugo",   "Luis", "Oliver", "Jairo",
+    "Mateo", "Joel",  "Iván", "Marco", "Simón",  "Dani",  "José", "Andrés", "Luis", "Nico",   "Félix", "Rafa",
+    "Leo",   "Santi", "Alan", "Bruno", "Carlos", "Pablo", "Noé",  "Hugo",   "Luis", "Oliver", "Jairo",
 };
 
 const std::array<std::string_view, 23> Squads::LAST = {
-    "Rivas", "Lara",   "Navas", "Solís",  "Coral", "Vera",   "Pardo",  "Carvajal", "Gil",   "Ramos", "Aguilar", "Castro",
-    "Bermúdez", "Luna", "Suárez", "Leal", "Ochoa", "Ruiz",   "Cano",   "Torres",   "Blanco", "Mejía", "Prado",
+    "Rivas", "Lara",  "Navas",   "Solís",  "Coral",    "Vera",  "Pardo",  "Carvajal",
+    "Gil",   "Ramos", "Aguilar", "Castro", "Bermúdez", "Luna",  "Suárez", "Leal",
+    "Ochoa", "Ruiz",  "Cano",    "Torres", "Blanco",   "Mejía", "Prado",
 };
 
-const std::array<std::string_view, 11> Squads::POS = {"POR", "LD", "DFC", "DFC", "LI", "MC",
-                                                      "MC",  "MCO", "ED", "DC",  "EI"};
+const std::array<std::string_view, 11> Squads::POS = {"POR", "LD",  "DFC", "DFC", "LI", "MC",
+                                                      "MC",  "MCO", "ED",  "DC",  "EI"};
 
 const std::array<std::string_view, 4> Squads::FORMS = {"4-3-3", "4-4-2", "4-2-3-1", "3-5-2"};
 
 namespace {
 
-int mod(int64_t a, int64_t m) { return static_cast<int>(((a % m) + m) % m); }
+int mod(int64_t a, int64_t m) {
+    return static_cast<int>(((a % m) + m) % m);
+}
 
 std::string_view database_pos(char letter) {
     switch (letter) {

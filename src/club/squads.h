@@ -17,12 +17,12 @@ struct Squads {
     static constexpr int BOUGHT_BASE = 10000;
     static constexpr int DATABASE_BASE = 50000;
 
-    static const std::array<std::string_view, 16> NAMES;    // fictional clubs by team id
-    static const std::array<std::string_view, 16> COLORS;   // their colours, six hex digits
-    static const std::array<std::string_view, 23> FIRST;    // first names of generated players
-    static const std::array<std::string_view, 23> LAST;     // surnames of generated players
-    static const std::array<std::string_view, 11> POS;      // position codes by place mod 11
-    static const std::array<std::string_view, 4> FORMS;     // formation labels
+    static const std::array<std::string_view, 16> NAMES;   // fictional clubs by team id
+    static const std::array<std::string_view, 16> COLORS;  // their colours, six hex digits
+    static const std::array<std::string_view, 23> FIRST;   // first names of generated players
+    static const std::array<std::string_view, 23> LAST;    // surnames of generated players
+    static const std::array<std::string_view, 11> POS;     // position codes by place mod 11
+    static const std::array<std::string_view, 4> FORMS;    // formation labels
 
     // The squad of a team, fresh on every call: the database roster for a database team,
     // else 22 generated players (the formulas hold for any other id).

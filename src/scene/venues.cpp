@@ -5,10 +5,9 @@
 namespace zarvo {
 
 const std::array<std::string_view, Venues::COUNT> Venues::NAMES = {
-    "La Esquina",    "Río Claro",      "Alto del Sol",   "Bahía Central",
-    "Valle Verde",   "Puerto Dorado",  "Sierra Azul",    "El Mirador",
-    "Parque del Café", "Luz del Norte", "Costa Brava",   "La Sabana",
-    "Metropolitano", "Nuevo Horizonte", "Jardín del Sur", "La Fortaleza",
+    "La Esquina",    "Río Claro",       "Alto del Sol",    "Bahía Central", "Valle Verde", "Puerto Dorado",
+    "Sierra Azul",   "El Mirador",      "Parque del Café", "Luz del Norte", "Costa Brava", "La Sabana",
+    "Metropolitano", "Nuevo Horizonte", "Jardín del Sur",  "La Fortaleza",
 };
 
 const std::array<std::string_view, 3> Venues::TIMES = {"Día", "Atardecer", "Noche"};
@@ -36,7 +35,9 @@ const std::array<VenueRow, Venues::COUNT> Venues::BLOCKS = {{
 
 namespace {
 
-int clamp_id(int id) { return id < 0 ? 0 : (id >= Venues::COUNT ? Venues::COUNT - 1 : id); }
+int clamp_id(int id) {
+    return id < 0 ? 0 : (id >= Venues::COUNT ? Venues::COUNT - 1 : id);
+}
 
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -41,8 +41,8 @@ struct VenueInfo {
 struct Venues {
     static constexpr int COUNT = 16;
     static const std::array<std::string_view, COUNT> NAMES;
-    static const std::array<std::string_view, 3> TIMES;   // by light value
-    static const std::array<std::string_view, 4> ROOFS;   // by roof kind; kind 0 is never worded
+    static const std::array<std::string_view, 3> TIMES;  // by light value
+    static const std::array<std::string_view, 4> ROOFS;  // by roof kind; kind 0 is never worded
     static const std::array<VenueRow, COUNT> BLOCKS;
 
     static VenueInfo info(int id);

@@ -54,10 +54,10 @@ TEST(FootballData, Cups) {
     ASSERT_EQ(nations.size(), 16u);
     EXPECT_TRUE(std::equal(nations.begin(), nations.end(), expected));
     // Per category: how many clubs of it each club cup takes.
-    const std::map<int, int> first = {{2, 4}, {3, 6}, {4, 6}, {6, 3}, {7, 3}, {5, 2},
-                                      {8, 2}, {9, 2}, {10, 2}, {11, 2}};
-    const std::map<int, int> second = {{4, 7}, {3, 6}, {5, 3}, {8, 3}, {11, 3}, {2, 2},
-                                       {6, 2}, {7, 2}, {9, 2}, {10, 2}};
+    const std::map<int, int> first = {{2, 4}, {3, 6}, {4, 6}, {6, 3},  {7, 3},
+                                      {5, 2}, {8, 2}, {9, 2}, {10, 2}, {11, 2}};
+    const std::map<int, int> second = {{4, 7}, {3, 6}, {5, 3}, {8, 3}, {11, 3},
+                                       {2, 2}, {6, 2}, {7, 2}, {9, 2}, {10, 2}};
     std::set<int> all;
     for (int cup = 1; cup <= 2; ++cup) {
         ASSERT_EQ(Atlas::cups(cup).size(), 32u);

@@ -12,8 +12,8 @@ Value sample() {
     inner[int64_t{7}] = Value(int64_t{1});
     inner[int64_t{-3}] = Value(1.0);
     inner["texto"] = Value("Atlético Río ñ €");
-    Array list = {Value(), Value(true), Value(false), Value(INT64_MIN), Value(INT64_MAX), Value(-0.5),
-                  Value(""), Value(Array{}), Value(Dict{})};
+    Array list = {Value(),     Value(true), Value(false),   Value(INT64_MIN), Value(INT64_MAX),
+                  Value(-0.5), Value(""),   Value(Array{}), Value(Dict{})};
     Dict root;
     root["v"] = Value(1);
     root["list"] = Value(std::move(list));
@@ -52,7 +52,9 @@ TEST(SaveFile, RoundTripKeepsEveryType) {
     EXPECT_NE(Value(1), Value(1.0));
 }
 
-TEST(SaveFile, Crc32) { EXPECT_EQ(SaveFile::crc32("123456789"), 0xCBF43926u); }
+TEST(SaveFile, Crc32) {
+    EXPECT_EQ(SaveFile::crc32("123456789"), 0xCBF43926u);
+}
 
 TEST(SaveFile, EveryTruncationAndEveryFlippedByteIsRejected) {
     const std::string file = SaveFile::encode(sample());
@@ -72,7 +74,10 @@ TEST(SaveFile, HostilePayloadsWithAValidChecksum) {
     std::string many;  // more values than any career holds
     many += '\x06' + u32(SaveFile::MAX_NODES + 1);
     many += std::string(SaveFile::MAX_NODES + 1, '\x00');
-    const struct { const char* what; std::string payload; } cases[] = {
+    const struct {
+        const char* what;
+        std::string payload;
+    } cases[] = {
         {"huge array count", '\x06' + u32(0xFFFFFFFFu)},
         {"array count past the end", '\x06' + u32(3) + '\x00'},
         {"huge dictionary count", '\x07' + u32(0x7FFFFFFFu)},

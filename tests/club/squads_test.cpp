@@ -24,11 +24,16 @@ struct CountingIo : PosixSaveIo {
 };
 
 TEST(Squads, GeneratedRosters) {
-    struct Row { int team, place, first, last; const char* pos; int level; int64_t id; };
+    struct Row {
+        int team, place, first, last;
+        const char* pos;
+        int level;
+        int64_t id;
+    };
     const Row rows[] = {
-        {0, 0, 0, 0, "POR", 67, 0},     {0, 1, 1, 7, "LD", 78, 1},     {0, 5, 5, 12, "MC", 82, 5},
-        {0, 9, 9, 17, "DC", 86, 9},     {0, 11, 11, 8, "POR", 63, 11}, {0, 20, 20, 2, "DC", 62, 20},
-        {0, 21, 21, 9, "EI", 73, 21},   {1, 0, 3, 1, "POR", 76, 22},   {15, 21, 20, 1, "EI", 68, 351},
+        {0, 0, 0, 0, "POR", 67, 0},   {0, 1, 1, 7, "LD", 78, 1},     {0, 5, 5, 12, "MC", 82, 5},
+        {0, 9, 9, 17, "DC", 86, 9},   {0, 11, 11, 8, "POR", 63, 11}, {0, 20, 20, 2, "DC", 62, 20},
+        {0, 21, 21, 9, "EI", 73, 21}, {1, 0, 3, 1, "POR", 76, 22},   {15, 21, 20, 1, "EI", 68, 351},
     };
     for (const Row& r : rows) {
         const std::vector<PlayerRecord> squad = Squads::roster(r.team);
@@ -153,16 +158,16 @@ TEST(Squads, Swaps) {
     int saves = 0;
     Club club({}, true, std::make_unique<CountingIo>(&saves), [](std::string_view) {});
     const std::vector<PlayerRecord> start = club.data.team;
-    EXPECT_FALSE(club.swap(0, 5));   // keeper with an outfield player
+    EXPECT_FALSE(club.swap(0, 5));  // keeper with an outfield player
     EXPECT_FALSE(club.swap(12, 11));
     EXPECT_FALSE(club.swap(0, 22));
     EXPECT_EQ(club.data.team, start);
     EXPECT_EQ(saves, 0);
 
-    EXPECT_TRUE(club.swap(0, 11));   // two keepers
+    EXPECT_TRUE(club.swap(0, 11));  // two keepers
     EXPECT_EQ(club.data.team[0], start[11]);
     EXPECT_EQ(club.data.team[11], start[0]);
-    EXPECT_TRUE(club.swap(1, 20));   // a back and a forward, eleven and bench
+    EXPECT_TRUE(club.swap(1, 20));  // a back and a forward, eleven and bench
     EXPECT_EQ(club.data.team[1], start[20]);
     EXPECT_EQ(saves, 2);
 
@@ -174,7 +179,7 @@ TEST(Squads, Swaps) {
     EXPECT_TRUE(club.swap(15, 16));  // bench to bench is fine
     EXPECT_EQ(club.data.team[16].ban, 1);
     club.data.team[4].ban = 2;
-    EXPECT_TRUE(club.swap(4, 12));   // but a banned starter may leave it
+    EXPECT_TRUE(club.swap(4, 12));  // but a banned starter may leave it
     EXPECT_EQ(club.data.team[12].ban, 2);
 }
 

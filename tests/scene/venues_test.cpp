@@ -47,13 +47,18 @@ TEST(Venues, InfoIsAFreshValue) {
 }
 
 TEST(Venues, RoofLiftEdges) {
-    struct Case { int kind; double x; double lift; };
+    struct Case {
+        int kind;
+        double x;
+        double lift;
+    };
     const Case cases[] = {
         {2, 0.4, 1.6}, {2, -0.4, 1.6}, {2, 0.42, 0.74}, {2, 0.71, 0.74}, {2, 0.72, 0.0},
         {2, 0.8, 0.0}, {3, 0.5, 1.95}, {3, 0.0, 2.6},   {3, 1.0, 0.0},   {3, -1.0, 0.0},
         {1, 0.0, 0.0}, {1, 0.9, 0.0},  {0, 0.3, 0.0},
     };
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(Venues::roof_lift(c.kind, c.x), c.lift) << c.kind << " " << c.x;
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(Venues::roof_lift(c.kind, c.x), c.lift) << c.kind << " " << c.x;
 }
 
 TEST(Venues, MalformedColourIsBlack) {
