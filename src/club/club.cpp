@@ -9,6 +9,7 @@
 #include <iostream>
 #include <random>
 
+#include "club/competitions.h"
 #include "club/football_data.h"
 #include "club/save_file.h"
 #include "club/squads.h"
@@ -217,6 +218,53 @@ bool Club::buy(int idx) {
     data.paid.push_back(in.id);
     data.balance -= cost;
     data.team[idx] = std::move(in);
+    save();
+    return true;
+}
+
+// --- Championships ----------------------------------------------------------------------
+
+std::string Club::competition_title(int code) {
+    return Competitions::title(code);
+}
+
+std::span<const int> Club::entrants(int code) {
+    return Competitions::entrants(code);
+}
+
+bool Club::enter(int code, int team) {
+    std::optional<EventRecord> e = Championship::coded(code, team, rng.next_u32());
+    if (!e) return false;
+    data.event = std::move(*e);
+    save();
+    return true;
+}
+
+bool Club::start_event(int kind, int64_t seed_value) {
+    const int64_t seed = seed_value >= 0 ? seed_value : static_cast<int64_t>(rng.next_u32());
+    data.event = Championship::custom(kind, seed);
+    save();
+    return true;
+}
+
+int Club::group_days() const {
+    return data.event ? Championship::group_days(*data.event) : 3;
+}
+
+std::vector<int> Club::group_ids() const {
+    return data.event ? Championship::group_ids(*data.event) : std::vector<int>{};
+}
+
+std::vector<StandingRow> Club::table(int group) const {
+    return data.event ? Championship::table(*data.event, group) : std::vector<StandingRow>{};
+}
+
+bool Club::knockout() const {
+    return data.event && Championship::knockout(*data.event);
+}
+
+bool Club::resolve_day(std::optional<ScorePair> score, std::optional<ScorePair> pens) {
+    if (!Championship::resolve_day(data, score, pens)) return false;
     save();
     return true;
 }

@@ -12,12 +12,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "club/career.h"
+#include "club/championship.h"
 #include "engine/random.h"
 #include "scene/venues.h"
 
@@ -101,6 +103,24 @@ class Club {
     bool buy(int idx);
     // The transfer price of the player at a place: 220 + 3 * level.
     int64_t price(int idx) const;
+
+    // Championships. `enter` and `start_event` replace the current one and save; they and
+    // `resolve_day` answer false when they change nothing.
+    int competitor() const { return Championship::competitor(data); }
+    static std::string competition_title(int code);
+    static std::span<const int> entrants(int code);
+    // Starts a coded competition with one of its entrants.
+    bool enter(int code, int team);
+    // Starts a custom championship; a negative seed draws one from the store's generator.
+    bool start_event(int kind, int64_t seed_value = -1);
+    int group_days() const;
+    std::vector<int> group_ids() const;
+    std::vector<StandingRow> table(int group = 0) const;
+    bool knockout() const;
+    std::optional<FixtureRow> fixture() const { return Championship::fixture(data); }
+    // Resolves the current day with the competitor's score and shoot-out score when given.
+    bool resolve_day(std::optional<ScorePair> score = std::nullopt,
+                     std::optional<ScorePair> pens = std::nullopt);
 
     // The venue names by venue number, the very list of the venue table.
     static constexpr const std::array<std::string_view, Venues::COUNT>& VENUES = Venues::NAMES;
