@@ -10,10 +10,10 @@
 namespace zarvo {
 namespace {
 
-constexpr int64_t MAX_COINS = 1000000000000LL;
+constexpr int64_t MAX_COINS = Career::MAX_COINS;
 constexpr int64_t MAX_COUNT = 1000000000LL;
-constexpr size_t MAX_DAYS = 64;
-constexpr size_t MAX_GAMES = 16;
+constexpr size_t MAX_DAYS = Career::MAX_DAYS;
+constexpr size_t MAX_GAMES = Career::MAX_GAMES;
 
 // Well-formed UTF-8 with a number of code points in [lo, hi].
 bool utf8_text(const std::string& s, size_t lo, size_t hi) {
@@ -117,51 +117,6 @@ bool valid_squad(const std::vector<PlayerRecord>& team) {
         // The keepers stand at places 0 and 11, and only there.
         const bool keeper_place = i == 0 || i == static_cast<size_t>(Squads::STARTERS);
         if ((team[i].pos == "POR") != keeper_place) return false;
-    }
-    return true;
-}
-
-bool valid_event(const EventRecord& e) {
-    if (e.kind < 0 || e.kind > 2) return false;
-    if (e.code) {
-        if (!Competitions::known(*e.code) || e.kind != Competitions::kind_of(*e.code)) return false;
-        const std::span<const int> list = Competitions::entrants(*e.code);
-        if (!std::equal(e.ids.begin(), e.ids.end(), list.begin(), list.end())) return false;
-        if (!e.entry || std::find(e.ids.begin(), e.ids.end(), *e.entry) == e.ids.end()) return false;
-    } else {
-        if (e.entry) return false;
-        std::vector<int> sorted = e.ids;
-        std::sort(sorted.begin(), sorted.end());
-        for (int i = 0; i < 16; ++i) {
-            if (sorted.size() != 16 || sorted[i] != i) return false;
-        }
-    }
-    const auto entrant = [&](int id) { return std::find(e.ids.begin(), e.ids.end(), id) != e.ids.end(); };
-    if (e.rounds.empty() || e.rounds.size() > MAX_DAYS) return false;
-    if (e.day < 0 || static_cast<size_t>(e.day) > e.rounds.size()) return false;
-    if (e.champ == -1 ? static_cast<size_t>(e.day) >= e.rounds.size() : !entrant(e.champ)) return false;
-    for (size_t d = 0; d < e.rounds.size(); ++d) {
-        const Day& day = e.rounds[d];
-        if (day.empty() || day.size() > MAX_GAMES) return false;
-        const bool resolved = d < static_cast<size_t>(e.day);
-        for (const FixtureRow& row : day) {
-            if (row[0] == row[1] || !entrant(row[0]) || !entrant(row[1])) return false;
-            for (int k = 2; k < 6; ++k) {
-                if (row[k] < -1 || row[k] > 99) return false;
-            }
-            if (resolved ? (row[2] < 0 || row[3] < 0)
-                         : (row[2] != -1 || row[3] != -1 || row[4] != -1 || row[5] != -1)) {
-                return false;
-            }
-        }
-    }
-    if (e.seed < 0 || e.reward < 0 || e.reward > MAX_COINS) return false;
-    if (!e.pools.empty()) {
-        if (e.code != Competitions::COL_II || e.pools.size() != 8) return false;
-        for (size_t i = 0; i < e.pools.size(); ++i) {
-            if (!entrant(e.pools[i]) || std::count(e.pools.begin(), e.pools.end(), e.pools[i]) != 1)
-                return false;
-        }
     }
     return true;
 }

@@ -62,6 +62,10 @@ struct EventRecord {
 struct Career {
     static constexpr int VERSION = 1;
     static constexpr int SETTINGS = 10;
+    // Bounds of what a career file may hold.
+    static constexpr int64_t MAX_COINS = 1000000000000LL;
+    static constexpr size_t MAX_DAYS = 64;   // days of a championship
+    static constexpr size_t MAX_GAMES = 16;  // games of a day
     // Number of choices of each setting, by position.
     static constexpr std::array<int, SETTINGS> SETTING_CHOICES = {5, 3, 3, 2, 3, 3, 2, 2, 2, 2};
     static constexpr std::array<int, SETTINGS> DEFAULT_SETTINGS = {2, 0, 0, 0, 0, 0, 0, 0, 0, 0};

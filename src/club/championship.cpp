@@ -1,6 +1,7 @@
 #include "club/championship.h"
 
 #include <algorithm>
+#include <span>
 
 #include "club/competitions.h"
 #include "engine/random.h"
@@ -28,6 +29,69 @@ int simulated_goals(Rng& rng, double strength) {
     int goals = 0;
     for (int i = 0; i < 5; ++i) goals += rng.randf_below_one() < strength ? 1 : 0;
     return goals;
+}
+
+// The home team when it scored more, or as many with more penalties; else the away team.
+int winner_of(const FixtureRow& game) {
+    const bool home_wins = game[2] > game[3] || (game[2] == game[3] && game[4] > game[5]);
+    return home_wins ? game[0] : game[1];
+}
+
+// The schedule of the first phase, as the start of the championship made it.
+std::vector<Day> first_phase(const EventRecord& e) {
+    if (e.code) {
+        const std::optional<EventRecord> start = Championship::coded(*e.code, e.entry.value_or(-1), 0);
+        return start ? start->rounds : std::vector<Day>{};
+    }
+    if (e.kind == 0) return Competitions::schedule(e.ids, true);
+    if (e.kind == 1) return {Competitions::bracket(e.ids)};
+    return Competitions::group_rounds(e.ids, false);
+}
+
+bool same_games(const Day& a, const Day& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t g = 0; g < a.size(); ++g) {
+        if (a[g][0] != b[g][0] || a[g][1] != b[g][1]) return false;
+    }
+    return true;
+}
+
+// After day e.day - 1 was resolved: appends the next phase or decides the champion.
+void advance(EventRecord& e, bool ko, const std::vector<int>& winners) {
+    if (ko && winners.size() == 1) {
+        e.champ = winners[0];
+    } else if (ko) {
+        e.rounds.push_back(Competitions::bracket(winners));
+    } else if (two_phase(e) && e.day == LEAGUE_DAYS) {
+        const std::vector<StandingRow> league = Championship::table(e);
+        std::vector<int> seeds;
+        for (const int place : {0, 7, 3, 4, 1, 6, 2, 5}) seeds.push_back(league[place][0]);
+        if (e.code == Competitions::COL_I) {
+            e.rounds.push_back(Competitions::bracket(seeds));
+        } else {
+            e.pools = seeds;
+            const std::vector<Day> pool_days = Competitions::group_rounds(seeds, true);
+            e.rounds.insert(e.rounds.end(), pool_days.begin(), pool_days.end());
+        }
+    } else if (two_phase(e) && e.day == POOL_END) {
+        const std::vector<int> final_pair = {Championship::table(e, 0)[0][0],
+                                             Championship::table(e, 1)[0][0]};
+        e.rounds.push_back(Competitions::bracket(final_pair));
+    } else if (!two_phase(e) && e.kind == 0 && static_cast<size_t>(e.day) == e.rounds.size()) {
+        e.champ = Championship::table(e)[0][0];
+    } else if (e.kind == 2 && e.day == Championship::group_days(e)) {
+        const int groups = static_cast<int>(Championship::group_ids(e).size() / 4);
+        std::vector<std::vector<StandingRow>> tables;
+        for (int g = 0; g < groups; ++g) tables.push_back(Championship::table(e, g));
+        std::vector<int> crossing;
+        for (int parity = 0; parity < 2; ++parity) {
+            for (int g = parity; g < groups; g += 2) {
+                crossing.push_back(tables[g][0][0]);
+                crossing.push_back(tables[g ^ 1][1][0]);
+            }
+        }
+        e.rounds.push_back(Competitions::bracket(crossing));
+    }
 }
 
 }  // namespace
@@ -191,8 +255,7 @@ bool Championship::resolve_day(Career& career, std::optional<ScorePair> score,
             game[4] = static_cast<int>(rng.randi_range(2, 5));
             game[5] = rng.randf_below_one() < 0.5 ? game[4] + 1 : game[4] - 1;
         }
-        const bool home_wins = game[2] > game[3] || (game[2] == game[3] && game[4] > game[5]);
-        const int winner = home_wins ? game[0] : game[1];
+        const int winner = winner_of(game);
         winners.push_back(winner);
         if (side >= 0) {
             const bool draw = game[2] == game[3] && !ko;
@@ -203,40 +266,7 @@ bool Championship::resolve_day(Career& career, std::optional<ScorePair> score,
         }
     }
     e.day += 1;
-
-    if (ko && winners.size() == 1) {
-        e.champ = winners[0];
-    } else if (ko) {
-        e.rounds.push_back(Competitions::bracket(winners));
-    } else if (two_phase(e) && e.day == LEAGUE_DAYS) {
-        const std::vector<StandingRow> league = table(e);
-        std::vector<int> seeds;
-        for (const int place : {0, 7, 3, 4, 1, 6, 2, 5}) seeds.push_back(league[place][0]);
-        if (e.code == Competitions::COL_I) {
-            e.rounds.push_back(Competitions::bracket(seeds));
-        } else {
-            e.pools = seeds;
-            const std::vector<Day> pool_days = Competitions::group_rounds(seeds, true);
-            e.rounds.insert(e.rounds.end(), pool_days.begin(), pool_days.end());
-        }
-    } else if (two_phase(e) && e.day == POOL_END) {
-        const std::vector<int> final_pair = {table(e, 0)[0][0], table(e, 1)[0][0]};
-        e.rounds.push_back(Competitions::bracket(final_pair));
-    } else if (!two_phase(e) && e.kind == 0 && static_cast<size_t>(e.day) == e.rounds.size()) {
-        e.champ = table(e)[0][0];
-    } else if (e.kind == 2 && e.day == group_days(e)) {
-        const int groups = static_cast<int>(group_ids(e).size() / 4);
-        std::vector<std::vector<StandingRow>> tables;
-        for (int g = 0; g < groups; ++g) tables.push_back(table(e, g));
-        std::vector<int> crossing;
-        for (int parity = 0; parity < 2; ++parity) {
-            for (int g = parity; g < groups; g += 2) {
-                crossing.push_back(tables[g][0][0]);
-                crossing.push_back(tables[g ^ 1][1][0]);
-            }
-        }
-        e.rounds.push_back(Competitions::bracket(crossing));
-    }
+    advance(e, ko, winners);
 
     if (e.champ >= 0 && e.champ == team) {
         if (custom) {
@@ -250,6 +280,85 @@ bool Championship::resolve_day(Career& career, std::optional<ScorePair> score,
     e.reward = gain;
     career.balance += gain;
     return true;
+}
+
+namespace {
+
+bool replays(const EventRecord& e) {
+    EventRecord r = e;
+    r.rounds = first_phase(e);
+    r.day = 0;
+    r.champ = -1;
+    r.pools.clear();
+    for (int d = 0; d < e.day; ++d) {
+        if (r.champ >= 0 || static_cast<size_t>(d) >= r.rounds.size() ||
+            !same_games(r.rounds[d], e.rounds[d])) {
+            return false;
+        }
+        r.rounds[d] = e.rounds[d];
+        const bool ko = Championship::knockout(r);
+        std::vector<int> winners;
+        for (const FixtureRow& game : r.rounds[d]) {
+            if (ko && game[2] == game[3] && game[4] == game[5]) return false;  // a tie always has a winner
+            winners.push_back(winner_of(game));
+        }
+        r.day = d + 1;
+        advance(r, ko, winners);
+    }
+    if (r.champ != e.champ || r.pools != e.pools || r.rounds.size() != e.rounds.size()) return false;
+    for (size_t d = static_cast<size_t>(e.day); d < e.rounds.size(); ++d) {
+        if (!same_games(r.rounds[d], e.rounds[d])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool valid_event(const EventRecord& e) {
+    // The shape of the record first, then its course: replaying the stored results from the
+    // first phase must rebuild every later phase, the pools and the champion.
+    if (e.kind < 0 || e.kind > 2) return false;
+    if (e.code) {
+        if (!Competitions::known(*e.code) || e.kind != Competitions::kind_of(*e.code)) return false;
+        const std::span<const int> list = Competitions::entrants(*e.code);
+        if (!std::equal(e.ids.begin(), e.ids.end(), list.begin(), list.end())) return false;
+        if (!e.entry || std::find(e.ids.begin(), e.ids.end(), *e.entry) == e.ids.end()) return false;
+    } else {
+        if (e.entry) return false;
+        std::vector<int> sorted = e.ids;
+        std::sort(sorted.begin(), sorted.end());
+        for (int i = 0; i < 16; ++i) {
+            if (sorted.size() != 16 || sorted[i] != i) return false;
+        }
+    }
+    const auto entrant = [&](int id) { return std::find(e.ids.begin(), e.ids.end(), id) != e.ids.end(); };
+    if (e.rounds.empty() || e.rounds.size() > Career::MAX_DAYS) return false;
+    if (e.day < 0 || static_cast<size_t>(e.day) > e.rounds.size()) return false;
+    if (e.champ == -1 ? static_cast<size_t>(e.day) >= e.rounds.size() : !entrant(e.champ)) return false;
+    for (size_t d = 0; d < e.rounds.size(); ++d) {
+        const Day& day = e.rounds[d];
+        if (day.empty() || day.size() > Career::MAX_GAMES) return false;
+        const bool resolved = d < static_cast<size_t>(e.day);
+        for (const FixtureRow& row : day) {
+            if (row[0] == row[1] || !entrant(row[0]) || !entrant(row[1])) return false;
+            for (int k = 2; k < 6; ++k) {
+                if (row[k] < -1 || row[k] > 99) return false;
+            }
+            if (resolved ? (row[2] < 0 || row[3] < 0)
+                         : (row[2] != -1 || row[3] != -1 || row[4] != -1 || row[5] != -1)) {
+                return false;
+            }
+        }
+    }
+    if (e.seed < 0 || e.reward < 0 || e.reward > Career::MAX_COINS) return false;
+    if (!e.pools.empty()) {
+        if (e.code != Competitions::COL_II || e.pools.size() != 8) return false;
+        for (size_t i = 0; i < e.pools.size(); ++i) {
+            if (!entrant(e.pools[i]) || std::count(e.pools.begin(), e.pools.end(), e.pools[i]) != 1)
+                return false;
+        }
+    }
+    return replays(e);
 }
 
 }  // namespace zarvo

@@ -381,6 +381,43 @@ TEST(ClubStore, DamagedChampionshipsAreDropped) {
     }
 }
 
+TEST(ClubStore, ChampionshipsWhoseCourseDoesNotAddUpAreDropped) {
+    Club club({}, false);
+    ASSERT_TRUE(club.start_event(1, 5));
+    ASSERT_TRUE(club.resolve_day({{2, 0}}, {{0, 0}}));
+    ASSERT_TRUE(club.resolve_day({{1, 1}}, {{4, 2}}));
+    const EventRecord good = *club.data.event;
+    ASSERT_EQ(good.rounds.size(), 3u);
+    ASSERT_TRUE(valid_event(good));
+
+    std::vector<std::pair<const char*, EventRecord>> bad;
+    auto add = [&](const char* what, auto change) {
+        EventRecord e = good;
+        change(e);
+        bad.emplace_back(what, e);
+    };
+    add("next round lost", [](EventRecord& e) { e.rounds.pop_back(); });
+    add("a round too many", [](EventRecord& e) { e.rounds.push_back(e.rounds.back()); });
+    add("a loser in the next round", [](EventRecord& e) { std::swap(e.rounds[2][0][0], e.rounds[0][0][1]); });
+    add("result changed after the draw", [](EventRecord& e) {
+        FixtureRow& g = e.rounds[1][3];
+        std::swap(g[2], g[3]);
+        if (g[2] == g[3]) std::swap(g[4], g[5]);
+    });
+    add("a tie without a winner", [](EventRecord& e) {
+        FixtureRow& g = e.rounds[1][0];
+        g[3] = g[2];
+        g[5] = g[4];
+    });
+    add("a champion too early", [](EventRecord& e) { e.champ = e.rounds[1][0][0]; });
+    add("first round not from the draw",
+        [](EventRecord& e) { std::swap(e.rounds[0][0][0], e.rounds[0][1][0]); });
+    for (const auto& [what, e] : bad) {
+        SCOPED_TRACE(what);
+        EXPECT_FALSE(valid_event(e));
+    }
+}
+
 TEST(ClubStore, TestRunNeverTouchesTheFiles) {
     TempFolder dir;
     {
