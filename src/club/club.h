@@ -20,6 +20,7 @@
 
 #include "club/career.h"
 #include "club/championship.h"
+#include "club/competitions.h"
 #include "engine/random.h"
 #include "scene/venues.h"
 
@@ -113,6 +114,13 @@ class Club {
     bool enter(int code, int team);
     // Starts a custom championship; a negative seed draws one from the store's generator.
     bool start_event(int kind, int64_t seed_value = -1);
+    static std::vector<Day> schedule(std::span<const int> ids, bool twice) {
+        return Competitions::schedule(ids, twice);
+    }
+    static std::vector<Day> group_rounds(std::span<const int> ids, bool twice) {
+        return Competitions::group_rounds(ids, twice);
+    }
+    static Day bracket(std::span<const int> ids) { return Competitions::bracket(ids); }
     int group_days() const;
     std::vector<int> group_ids() const;
     std::vector<StandingRow> table(int group = 0) const;

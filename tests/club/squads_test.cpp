@@ -86,6 +86,10 @@ TEST(Squads, DatabaseRoster) {
         const std::vector<PlayerRecord> r = Squads::roster(team.id);
         ASSERT_EQ(r.size(), team.roster.size());
         EXPECT_EQ(r.front().id, 50000 + int64_t{team.id} * 32);
+        for (size_t i = 0; i < r.size(); ++i) {
+            EXPECT_GE(r[i].level, i < 11 ? 75 : 70);
+            EXPECT_LE(r[i].level, i < 11 ? 86 : 81);
+        }
     }
     // Fresh records on every call.
     std::vector<PlayerRecord> a = Squads::roster(100);
