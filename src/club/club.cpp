@@ -222,6 +222,29 @@ bool Club::buy(int idx) {
     return true;
 }
 
+bool Club::upgrade_academy() {
+    if (data.balance < ACADEMY_PRICE || data.academy >= MAX_UPGRADE) return false;
+    data.balance -= ACADEMY_PRICE;
+    data.academy += 1;
+    return true;
+}
+
+bool Club::upgrade_stadium() {
+    if (data.balance < STADIUM_PRICE || data.stadium >= MAX_UPGRADE) return false;
+    data.balance -= STADIUM_PRICE;
+    data.stadium += 1;
+    return true;
+}
+
+bool Club::train(int place) {
+    if (place < 0 || place >= static_cast<int>(data.team.size())) return false;
+    PlayerRecord& p = data.team[place];
+    if (data.balance < TRAINING_PRICE || p.level >= MAX_LEVEL) return false;
+    data.balance -= TRAINING_PRICE;
+    p.level = std::min(MAX_LEVEL, p.level + 1 + data.academy / 2);
+    return true;
+}
+
 // --- Championships ----------------------------------------------------------------------
 
 std::string Club::competition_title(int code) {

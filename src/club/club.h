@@ -105,6 +105,19 @@ class Club {
     // The transfer price of the player at a place: 220 + 3 * level.
     int64_t price(int idx) const;
 
+    // Upgrades and training paid in coins. They answer false and change nothing when the
+    // balance is short or the level is at its top. Like the other menu actions they leave the
+    // save to the caller, which saves after every action whether it was taken or not.
+    static constexpr int64_t ACADEMY_PRICE = 650;
+    static constexpr int64_t STADIUM_PRICE = 800;
+    static constexpr int64_t TRAINING_PRICE = 120;
+    static constexpr int MAX_UPGRADE = 5;
+    static constexpr int MAX_LEVEL = 99;
+    bool upgrade_academy();
+    bool upgrade_stadium();
+    // Raises the level of the player at a place by 1 + academy / 2, at most to 99.
+    bool train(int place);
+
     // Championships. `enter` and `start_event` replace the current one and save; they and
     // `resolve_day` answer false when they change nothing.
     int competitor() const { return Championship::competitor(data); }

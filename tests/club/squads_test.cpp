@@ -187,5 +187,44 @@ TEST(Squads, Swaps) {
     EXPECT_EQ(club.data.team[12].ban, 2);
 }
 
+TEST(Squads, UpgradesAndTraining) {
+    Club club({}, false);
+    club.data.balance = 1000;
+    club.data.academy = 5;
+    const Career top = club.data;
+    EXPECT_FALSE(club.upgrade_academy());
+    EXPECT_EQ(club.data, top);
+    club.data.academy = 4;
+    club.data.balance = 650;
+    EXPECT_TRUE(club.upgrade_academy());
+    EXPECT_EQ(club.data.academy, 5);
+    EXPECT_EQ(club.data.balance, 0);
+
+    club.data.balance = 799;
+    EXPECT_FALSE(club.upgrade_stadium());
+    club.data.balance = 800;
+    EXPECT_TRUE(club.upgrade_stadium());
+    EXPECT_EQ(club.data.stadium, 1);
+    EXPECT_EQ(club.data.balance, 0);
+
+    club.data.academy = 4;
+    club.data.balance = 500;
+    club.data.team[6].level = 98;
+    EXPECT_TRUE(club.train(6));
+    EXPECT_EQ(club.data.team[6].level, 99);  // 98 + 3, capped
+    EXPECT_EQ(club.data.balance, 380);
+    const Career trained = club.data;
+    EXPECT_FALSE(club.train(6));  // already 99
+    EXPECT_FALSE(club.train(22));
+    EXPECT_EQ(club.data, trained);
+    club.data.team[7].level = 70;
+    club.data.balance = 119;
+    EXPECT_FALSE(club.train(7));
+    club.data.balance = 120;
+    club.data.academy = 1;
+    EXPECT_TRUE(club.train(7));
+    EXPECT_EQ(club.data.team[7].level, 71);
+}
+
 }  // namespace
 }  // namespace zarvo
