@@ -10,6 +10,15 @@ add_library(zarvo_stb STATIC ${CMAKE_CURRENT_LIST_DIR}/stb_impl.cpp)
 target_include_directories(zarvo_stb SYSTEM PUBLIC /usr/include)
 
 add_library(zarvo_engine STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/canvas.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/canvas_renderer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/canvas_texture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/color.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/font.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/glyph_atlas.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_field.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/utf8.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frame_capture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frame_clock.cpp

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/input_sdl.h"
+#include "engine/text_field.h"
 
 namespace zarvo {
 
@@ -37,6 +38,13 @@ Engine::Engine(Platform& platform, EngineConfig config)
         ok_ = false;
         return;
     }
+    fonts_.load_default(config_.packed_dir);  // without a font, text draws nothing
+    canvas_ = std::make_unique<CanvasRenderer>(window_->glsl_header(), &fonts_);
+    if (!canvas_->ok()) {
+        ok_ = false;
+        error_ = canvas_->error();
+        return;
+    }
     if (auto* sys = dynamic_cast<SystemPlatform*>(&platform_)) {
         if (window_->is_gles()) {
             sys->set_renderer_kind(window_->has_float_targets() ? RendererKind::MOBILE
@@ -49,6 +57,7 @@ Engine::~Engine() {
     // Nodes may own GL objects: free the tree while the context is still alive.
     tree_.set_root(nullptr);
     tree_.end_frame();
+    canvas_.reset();
     window_.reset();
     if (in_->sdl_up) SDL_Quit();
 }
@@ -80,6 +89,7 @@ void Engine::run_frame(int64_t frame_usec) {
     const double tick_dt = clock_.tick_seconds();
     for (int i = 0; i < ticks && !quitting_; ++i) tree_.tick(tick_dt);
     tree_.process(double(frame_usec) / 1e6);
+    update_text_input();  // fields focused or hidden by the frame's own code
     if (window_) draw();
     tree_.end_frame();
 }
@@ -103,6 +113,13 @@ void Engine::poll_events() {
                 input_.release_all();
                 tree_.notify(Notification::FOCUS_OUT);
                 break;
+            case SDL_TEXTINPUT: {
+                InputEvent ev;
+                ev.type = InputType::TEXT;
+                ev.text = e.text.text;
+                dispatch(ev);
+                break;
+            }
             default: {
                 if (!window_) break;
                 InputEvent ev;
@@ -121,11 +138,67 @@ void Engine::inject(const InputEvent& event) {
 
 void Engine::dispatch(const InputEvent& event) {
     input_.feed(event);
-    if (event.type == InputType::KEY_DOWN && event.key == KEY_BACK && !event.repeat) {
-        tree_.notify(Notification::BACK_REQUEST);
+    // 1. The focused text field takes the typing and the keys it edits with.
+    auto* focused = dynamic_cast<TextField*>(tree_.focus_owner());
+    if (focused && !focused->is_visible_in_tree()) {
+        focused->release_focus();
+        focused = nullptr;
+    }
+    if (event.type == InputType::TEXT) {
+        if (focused) focused->handle(event, &fonts_);
+        update_text_input();
+        return;
+    }
+    if (event.is_key() && focused && focused->handle(event, &fonts_)) return;
+
+    if (event.is_pointer()) {
+        // 2. Text fields lie over every layer; then the layers, topmost first.
+        std::vector<TextField*> fields;
+        std::vector<CanvasLayer*> layers;
+        tree_.walk([&](Node* n) {
+            auto* item = dynamic_cast<CanvasItem*>(n);
+            if (!item) return true;
+            if (!item->is_visible()) return false;
+            if (auto* f = dynamic_cast<TextField*>(item)) fields.push_back(f);
+            if (auto* l = dynamic_cast<CanvasLayer*>(item)) layers.push_back(l);
+            return true;
+        });
+        const bool press = event.type == InputType::MOUSE_DOWN || event.type == InputType::TOUCH_DOWN;
+        for (auto it = fields.rbegin(); it != fields.rend(); ++it) {
+            if ((*it)->handle(event, &fonts_)) {
+                update_text_input();
+                return;
+            }
+        }
+        if (press && focused) focused->release_focus();  // a press elsewhere ends the typing
+        update_text_input();
+        for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+            if ((*it)->ignores_input()) continue;
+            if ((*it)->on_input) (*it)->on_input(event);
+            return;
+        }
+    }
+    // 3. Android's back key is a notification; everything else goes to the tree.
+    if (event.type == InputType::KEY_DOWN && event.key == KEY_BACK) {
+        if (!event.repeat) tree_.notify(Notification::BACK_REQUEST);
         return;
     }
     tree_.input(event);
+}
+
+void Engine::update_text_input() {
+    if (!window_) return;
+    auto* focused = dynamic_cast<TextField*>(tree_.focus_owner());
+    const bool want = focused && focused->is_visible_in_tree();
+    if (want && !SDL_IsTextInputActive()) {
+        const CanvasMapping m = window_->canvas_mapping();
+        const Vec2 a = m.to_surface({focused->rect.x, focused->rect.y});
+        SDL_Rect r{int(a.x), int(a.y), int(focused->rect.w * m.scale), int(focused->rect.h * m.scale)};
+        SDL_SetTextInputRect(&r);
+        SDL_StartTextInput();
+    } else if (!want && SDL_IsTextInputActive()) {
+        SDL_StopTextInput();
+    }
 }
 
 void Engine::draw() {
@@ -142,6 +215,7 @@ void Engine::draw() {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, w, h);
     }
+    canvas_->render(tree_, window_->pixel_canvas_mapping(), w, h, platform_.ticks_msec());
     if (!capture_path_.empty() || keep_pixels_) {
         last_pixels_ = read_framebuffer(w, h);
         if (!capture_path_.empty()) {

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/canvas_renderer.h"
+#include "engine/font.h"
 #include "engine/frame_capture.h"
 #include "engine/frame_clock.h"
 #include "engine/input_state.h"
@@ -26,7 +28,8 @@ struct EngineConfig {
     bool headless = false;  // no window, no GL, no input: the room server
     int tick_rate = FixedStep::DEFAULT_RATE;
     int max_ticks_per_frame = FixedStep::DEFAULT_MAX_STEPS;
-    int frame_cap = 0;  // frames per second, 0 for none
+    int frame_cap = 0;       // frames per second, 0 for none
+    std::string packed_dir;  // where a packaged font is looked for first
 };
 
 // The viewport of the 3D pass: the whole framebuffer, in pixels.
@@ -51,6 +54,11 @@ class Engine {
     Node* root() const { return tree_.root(); }
     Window* window() const { return window_.get(); }
     InputState& input_state() { return input_; }
+    FontLibrary& fonts() { return fonts_; }
+    // The interface's default font in one of its variations.
+    Font font(FontStyle style = FONT_REGULAR) { return fonts_.font(style); }
+    // Null on the headless server.
+    CanvasRenderer* canvas() const { return canvas_.get(); }
     bool headless() const { return !window_; }
 
     // Runs frames on the real clock until quit() or the window closes.
@@ -92,6 +100,7 @@ class Engine {
     void poll_events();
     void dispatch(const InputEvent& event);
     void draw();
+    void update_text_input();
 
     Platform& platform_;
     EngineConfig config_;
@@ -102,6 +111,8 @@ class Engine {
     FixedStep clock_;
     FramePacer pacer_;
     InputState input_;
+    FontLibrary fonts_;
+    std::unique_ptr<CanvasRenderer> canvas_;
     struct Internal;
     std::unique_ptr<Internal> in_;
     std::function<void(const ScenePass&)> scene_pass_;
