@@ -40,18 +40,24 @@ Canvas::Canvas(DrawList& list, FontLibrary* fonts, float pixel_scale)
     fringe_ = 1.0f / pixel_scale_;
 }
 
-uint32_t Canvas::begin(CanvasTexture* texture, size_t /*vertex_count*/, size_t index_count) {
+uint32_t Canvas::begin(CanvasTexture* texture, size_t vertex_count, size_t index_count) {
     ++list_.primitive_count;
     const uint32_t base = uint32_t(list_.vertices.size());
     if (list_.commands.empty() || list_.commands.back().texture != texture) {
         list_.commands.push_back({texture, uint32_t(list_.indices.size()), 0});
     }
     list_.commands.back().index_count += uint32_t(index_count);
+    // Room for exactly what the call writes, filled through the cursors.
+    const size_t first_index = list_.indices.size();
+    list_.vertices.resize(base + vertex_count);
+    list_.indices.resize(first_index + index_count);
+    vertex_ = list_.vertices.data() + base;
+    index_ = list_.indices.data() + first_index;
     return base;
 }
 
 void Canvas::push(float x, float y, float u, float v, uint32_t color) {
-    list_.vertices.push_back({x, y, u, v, color});
+    *vertex_++ = {x, y, u, v, color};
 }
 
 void Canvas::rect(const Rect& r, const Color& c) {
@@ -63,7 +69,7 @@ void Canvas::rect(const Rect& r, const Color& c) {
     push(r.x + r.w, r.y, u, v, col);
     push(r.x + r.w, r.y + r.h, u, v, col);
     push(r.x, r.y + r.h, u, v, col);
-    list_.indices.insert(list_.indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+    put(b, b + 1, b + 2, b, b + 2, b + 3);
 }
 
 void Canvas::rect_outline(const Rect& r, const Color& c, float width) {
@@ -88,7 +94,7 @@ void Canvas::rounded_box(const Rect& r, const Color& c, float radius) {
         return;
     }
     const int seg = std::max(2, circle_segments(radius, PI / 2));
-    scratch_.clear();
+    shape_.clear();
     const Vec2 centres[4] = {{r.x + r.w - radius, r.y + radius},
                              {r.x + r.w - radius, r.y + r.h - radius},
                              {r.x + radius, r.y + r.h - radius},
@@ -97,14 +103,11 @@ void Canvas::rounded_box(const Rect& r, const Color& c, float radius) {
         const float a0 = -PI / 2 + float(corner) * PI / 2;  // top right corner starts pointing up
         for (int i = 0; i <= seg; ++i) {
             const float a = a0 + (PI / 2) * float(i) / float(seg);
-            scratch_.push_back(
+            shape_.push_back(
                 {centres[corner].x + std::cos(a) * radius, centres[corner].y + std::sin(a) * radius});
         }
     }
-    std::vector<Vec2> pts;
-    pts.swap(scratch_);
-    fill_convex(pts, c.to_rgba8(), true);
-    scratch_.swap(pts);
+    fill_convex(shape_, c.to_rgba8(), true);
 }
 
 void Canvas::line(Vec2 a, Vec2 b, const Color& c, float width, bool smooth) {
@@ -119,23 +122,23 @@ void Canvas::polyline(std::span<const Vec2> points, const Color& c, float width,
 void Canvas::disc(Vec2 centre, float radius, const Color& c, int segments) {
     if (!finite(centre) || !finite(radius) || radius <= 0) return;
     const int n = segments > 2 ? std::min(segments, 4096) : circle_segments(radius, 2 * PI);
-    std::vector<Vec2> pts(static_cast<size_t>(n));
+    shape_.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
         const float a = 2 * PI * float(i) / float(n);
-        pts[size_t(i)] = {centre.x + std::cos(a) * radius, centre.y + std::sin(a) * radius};
+        shape_[size_t(i)] = {centre.x + std::cos(a) * radius, centre.y + std::sin(a) * radius};
     }
-    fill_convex(pts, c.to_rgba8(), true);
+    fill_convex(shape_, c.to_rgba8(), true);
 }
 
 void Canvas::ring(Vec2 centre, float radius, const Color& c, float width, int segments) {
     if (!finite(centre) || !finite(radius) || radius <= 0) return;
     const int n = segments > 2 ? std::min(segments, 4096) : circle_segments(radius, 2 * PI);
-    std::vector<Vec2> pts(static_cast<size_t>(n));
+    shape_.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
         const float a = 2 * PI * float(i) / float(n);
-        pts[size_t(i)] = {centre.x + std::cos(a) * radius, centre.y + std::sin(a) * radius};
+        shape_[size_t(i)] = {centre.x + std::cos(a) * radius, centre.y + std::sin(a) * radius};
     }
-    stroke(pts, c.to_rgba8(), width, true, true);
+    stroke(shape_, c.to_rgba8(), width, true, true);
 }
 
 void Canvas::arc(Vec2 centre, float radius, float start_angle, float end_angle, const Color& c, float width,
@@ -145,22 +148,22 @@ void Canvas::arc(Vec2 centre, float radius, float start_angle, float end_angle, 
     const float sweep = end_angle - start_angle;
     if (sweep == 0) return;
     const int n = segments > 0 ? std::min(segments, 4096) : circle_segments(radius, sweep);
-    std::vector<Vec2> pts(static_cast<size_t>(n) + 1);
+    shape_.resize(size_t(n) + 1);
     for (int i = 0; i <= n; ++i) {
         const float a = start_angle + sweep * float(i) / float(n);
-        pts[size_t(i)] = {centre.x + std::cos(a) * radius, centre.y + std::sin(a) * radius};
+        shape_[size_t(i)] = {centre.x + std::cos(a) * radius, centre.y + std::sin(a) * radius};
     }
     // A full turn closes on itself instead of leaving two butt ends.
     const bool closed = std::abs(sweep) >= 2 * PI - 1e-4f;
-    if (closed) pts.pop_back();
-    stroke(pts, c.to_rgba8(), width, smooth, closed);
+    if (closed) shape_.pop_back();
+    stroke(shape_, c.to_rgba8(), width, smooth, closed);
 }
 
 void Canvas::stroke(std::span<const Vec2> in, uint32_t color, float width, bool smooth, bool closed) {
     if (!finite(width) || width <= 0) return;
     // Drop non-finite points and repeats, which have no direction.
-    std::vector<Vec2> p;
-    p.reserve(in.size());
+    std::vector<Vec2>& p = pts_;
+    p.clear();
     for (Vec2 q : in) {
         if (!finite(q)) continue;
         if (!p.empty() && std::abs(q.x - p.back().x) < 1e-6f && std::abs(q.y - p.back().y) < 1e-6f) continue;
@@ -176,13 +179,15 @@ void Canvas::stroke(std::span<const Vec2> in, uint32_t color, float width, bool 
     const size_t segs = closed ? n : n - 1;
 
     // Unit normal of each segment, then the mitred normal at each point.
-    std::vector<Vec2> seg_n(segs);
+    std::vector<Vec2>& seg_n = normals_;
+    seg_n.resize(segs);
     for (size_t i = 0; i < segs; ++i) {
         const Vec2 d = p[(i + 1) % n] - p[i];
         const float len = length(d);
         seg_n[i] = {-d.y / len, d.x / len};
     }
-    std::vector<Vec2> m(n);
+    std::vector<Vec2>& m = miters_;
+    m.resize(n);
     for (size_t i = 0; i < n; ++i) {
         Vec2 a, b;
         if (closed) {
@@ -212,7 +217,7 @@ void Canvas::stroke(std::span<const Vec2> in, uint32_t color, float width, bool 
         }
         for (size_t i = 0; i < segs; ++i) {
             const uint32_t a = base + uint32_t(i * 2), b = base + uint32_t(((i + 1) % n) * 2);
-            list_.indices.insert(list_.indices.end(), {a, a + 1, b + 1, a, b + 1, b});
+            put(a, a + 1, b + 1, a, b + 1, b);
         }
         return;
     }
@@ -231,8 +236,7 @@ void Canvas::stroke(std::span<const Vec2> in, uint32_t color, float width, bool 
         for (size_t i = 0; i < segs; ++i) {
             const uint32_t a = base + uint32_t(i * 4), b = base + uint32_t(((i + 1) % n) * 4);
             for (uint32_t r = 0; r < 3; ++r) {
-                list_.indices.insert(list_.indices.end(),
-                                     {a + r, a + r + 1, b + r + 1, a + r, b + r + 1, b + r});
+                put(a + r, a + r + 1, b + r + 1, a + r, b + r + 1, b + r);
             }
         }
     } else {
@@ -248,8 +252,7 @@ void Canvas::stroke(std::span<const Vec2> in, uint32_t color, float width, bool 
         for (size_t i = 0; i < segs; ++i) {
             const uint32_t a = base + uint32_t(i * 3), b = base + uint32_t(((i + 1) % n) * 3);
             for (uint32_t r = 0; r < 2; ++r) {
-                list_.indices.insert(list_.indices.end(),
-                                     {a + r, a + r + 1, b + r + 1, a + r, b + r + 1, b + r});
+                put(a + r, a + r + 1, b + r + 1, a + r, b + r + 1, b + r);
             }
         }
     }
@@ -302,8 +305,8 @@ void triangulate(const std::vector<Vec2>& p, std::vector<uint32_t>& out) {
 
 void Canvas::fill_convex(std::span<const Vec2> pts, uint32_t color, bool smooth) {
     // Works for any simple polygon: convex ones are fanned, others ear-clipped.
-    std::vector<Vec2> p;
-    p.reserve(pts.size());
+    std::vector<Vec2>& p = pts_;
+    p.clear();
     for (Vec2 q : pts) {
         if (!finite(q)) continue;
         if (!p.empty() && std::abs(q.x - p.back().x) < 1e-6f && std::abs(q.y - p.back().y) < 1e-6f) continue;
@@ -327,7 +330,8 @@ void Canvas::fill_convex(std::span<const Vec2> pts, uint32_t color, bool smooth)
     for (size_t i = 0; i < n && convex; ++i) {
         if (cross(p[i], p[(i + 1) % n], p[(i + 2) % n]) < 0) convex = false;
     }
-    std::vector<uint32_t> tris;
+    std::vector<uint32_t>& tris = tris_;
+    tris.clear();
     if (convex) {
         for (uint32_t i = 1; i + 1 < n; ++i) tris.insert(tris.end(), {0, i, i + 1});
     } else {
@@ -338,12 +342,13 @@ void Canvas::fill_convex(std::span<const Vec2> pts, uint32_t color, bool smooth)
     if (!smooth) {
         const uint32_t base = begin(nullptr, n, tris.size());
         for (const Vec2& q : p) push(q.x, q.y, u, v, color);
-        for (uint32_t t : tris) list_.indices.push_back(base + t);
+        for (uint32_t t : tris) put(base + t);
         return;
     }
     // Outward mitred normals; the fill shrinks by half a pixel and a one-pixel fringe
     // fades out around it.
-    std::vector<Vec2> m(n);
+    std::vector<Vec2>& m = miters_;
+    m.resize(n);
     for (size_t i = 0; i < n; ++i) {
         const Vec2 d0 = p[i] - p[(i + n - 1) % n];
         const Vec2 d1 = p[(i + 1) % n] - p[i];
@@ -360,10 +365,10 @@ void Canvas::fill_convex(std::span<const Vec2> pts, uint32_t color, bool smooth)
         push(p[i].x - m[i].x * h, p[i].y - m[i].y * h, u, v, color);  // inner: even
         push(p[i].x + m[i].x * h, p[i].y + m[i].y * h, u, v, clear);  // outer: odd
     }
-    for (uint32_t t : tris) list_.indices.push_back(base + t * 2);
+    for (uint32_t t : tris) put(base + t * 2);
     for (size_t i = 0; i < n; ++i) {
         const uint32_t a = base + uint32_t(i * 2), b = base + uint32_t(((i + 1) % n) * 2);
-        list_.indices.insert(list_.indices.end(), {a, b, b + 1, a, b + 1, a + 1});
+        put(a, b, b + 1, a, b + 1, a + 1);
     }
 }
 
@@ -399,7 +404,7 @@ float Canvas::text(const Font& font, Vec2 at, std::string_view text, float size,
         push(g.x1, g.y0, u1, v0, col);
         push(g.x1, g.y1, u1, v1, col);
         push(g.x0, g.y1, u0, v1, col);
-        list_.indices.insert(list_.indices.end(), {k, k + 1, k + 2, k, k + 2, k + 3});
+        put(k, k + 1, k + 2, k, k + 2, k + 3);
         k += 4;
     }
     return advance;
@@ -416,7 +421,7 @@ void Canvas::texture_rect(const std::shared_ptr<CanvasTexture>& texture, const R
     push(r.x + r.w, r.y, tw, 0, col);
     push(r.x + r.w, r.y + r.h, tw, th, col);
     push(r.x, r.y + r.h, 0, th, col);
-    list_.indices.insert(list_.indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+    put(b, b + 1, b + 2, b, b + 2, b + 3);
 }
 
 void CanvasItem::set_visible(bool v) {

@@ -94,6 +94,10 @@ class Canvas {
   private:
     uint32_t begin(CanvasTexture* texture, size_t vertex_count, size_t index_count);
     void push(float x, float y, float u, float v, uint32_t color);
+    template <class... I>
+    void put(I... index) {
+        ((*index_++ = uint32_t(index)), ...);
+    }
     void fill_convex(std::span<const Vec2> points, uint32_t color, bool smooth);
     void stroke(std::span<const Vec2> points, uint32_t color, float width, bool smooth, bool closed);
     int circle_segments(float radius, float sweep) const;
@@ -102,7 +106,11 @@ class Canvas {
     FontLibrary* fonts_;
     float pixel_scale_;
     float fringe_;
-    std::vector<Vec2> scratch_;
+    CanvasVertex* vertex_ = nullptr;  // write cursors of the call being recorded
+    uint32_t* index_ = nullptr;
+    // Scratch space reused from call to call.
+    std::vector<Vec2> shape_, pts_, normals_, miters_;
+    std::vector<uint32_t> tris_;
     std::vector<GlyphQuad> glyphs_;
 };
 

@@ -81,6 +81,7 @@ bool FontLibrary::load(std::string data) {
     kerning_ = FT_HAS_KERNING(face);
     index_cache_.clear();
     advance_cache_.clear();
+    kerning_cache_.clear();
     glyphs_.clear();
     current_size_64_ = -1;
     return true;
@@ -130,6 +131,17 @@ float FontLibrary::advance_units(uint32_t glyph) {
     return float(adv);
 }
 
+float FontLibrary::kerning_units(uint32_t left, uint32_t right) {
+    if (!kerning_ || !left) return 0;
+    const uint64_t key = (uint64_t(left) << 32) | right;
+    auto it = kerning_cache_.find(key);
+    if (it != kerning_cache_.end()) return it->second;
+    FT_Vector k{0, 0};
+    FT_Get_Kerning(face_of(face_), left, right, FT_KERNING_UNSCALED, &k);
+    kerning_cache_.emplace(key, float(k.x));
+    return float(k.x);
+}
+
 float FontLibrary::extra_advance(int style, float size) const {
     return styles_[size_t(style)].embolden * size / 16.0f;
 }
@@ -147,15 +159,11 @@ float FontLibrary::measure(const Font& f, std::string_view text, float size) {
     const float extra = extra_advance(f.style_, size);
     float width = 0;
     uint32_t prev = 0;
-    for (char32_t cp : utf8_decode(text)) {
+    for (size_t i = 0; i < text.size();) {
+        const char32_t cp = utf8_next(text, i);
         if (cp < 0x20) continue;
         const uint32_t g = glyph_index(cp);
-        if (kerning_ && prev) {
-            FT_Vector k{0, 0};
-            FT_Get_Kerning(face_of(face_), prev, g, FT_KERNING_UNSCALED, &k);
-            width += float(k.x) * scale;
-        }
-        width += advance_units(g) * scale + extra;
+        width += (kerning_units(prev, g) + advance_units(g)) * scale + extra;
         prev = g;
     }
     return width;
@@ -225,14 +233,11 @@ float FontLibrary::layout(const Font& f, std::string_view text, float size, floa
         float pen = 0;
         uint32_t prev = 0;
         const float base_y = std::round(y * pixel_scale);
-        for (char32_t cp : utf8_decode(text)) {
+        for (size_t i = 0; i < text.size();) {
+            const char32_t cp = utf8_next(text, i);
             if (cp < 0x20) continue;
             const uint32_t gi = glyph_index(cp);
-            if (kerning_ && prev) {
-                FT_Vector k{0, 0};
-                FT_Get_Kerning(face_of(face_), prev, gi, FT_KERNING_UNSCALED, &k);
-                pen += float(k.x) * scale;
-            }
+            pen += kerning_units(prev, gi) * scale;
             const Glyph& g = glyph(f.style_, size_64, gi);
             if (g.rect.w > 0) {
                 const float px = std::round((x + pen) * pixel_scale) + g.left;

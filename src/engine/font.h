@@ -92,6 +92,7 @@ class FontLibrary {
     };
     uint32_t glyph_index(char32_t cp);
     float advance_units(uint32_t glyph);
+    float kerning_units(uint32_t left, uint32_t right);
     float extra_advance(int style, float size) const;
     const Glyph& glyph(int style, int pixel_size_64, uint32_t index);
 
@@ -103,6 +104,7 @@ class FontLibrary {
     std::vector<FontStyle> styles_;
     std::unordered_map<char32_t, uint32_t> index_cache_;
     std::unordered_map<uint32_t, float> advance_cache_;
+    std::unordered_map<uint64_t, float> kerning_cache_;
     std::unordered_map<uint64_t, Glyph> glyphs_;
     uint32_t atlas_generation_ = 0;
     int current_size_64_ = -1;

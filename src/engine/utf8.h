@@ -6,6 +6,9 @@
 
 namespace zarvo {
 
+// The code point at byte `i`, moving `i` past it; a malformed byte gives U+FFFD and
+// moves by one. `i` must be below the text's size.
+char32_t utf8_next(std::string_view text, size_t& i);
 // Code points of a UTF-8 text; each malformed byte becomes U+FFFD.
 std::u32string utf8_decode(std::string_view text);
 void utf8_append(std::string& out, char32_t cp);
