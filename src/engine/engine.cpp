@@ -13,6 +13,9 @@ namespace zarvo {
 struct Engine::Internal {
     FingerSlots fingers;
     bool sdl_up = false;
+    // The design-size target of ScaleMode::WHOLE_FRAME, made on first use.
+    GLuint fbo = 0, color = 0, depth = 0;
+    bool fbo_failed = false;
 };
 
 Engine::Engine(Platform& platform, EngineConfig config)
@@ -58,6 +61,11 @@ Engine::~Engine() {
     tree_.set_root(nullptr);
     tree_.end_frame();
     canvas_.reset();
+    if (window_ && in_->fbo) {
+        glDeleteFramebuffers(1, &in_->fbo);
+        glDeleteRenderbuffers(1, &in_->color);
+        glDeleteRenderbuffers(1, &in_->depth);
+    }
     window_.reset();
     if (in_->sdl_up) SDL_Quit();
 }
@@ -201,23 +209,61 @@ void Engine::update_text_input() {
     }
 }
 
+bool Engine::bind_design_target() {
+    if (!in_->fbo && !in_->fbo_failed) {
+        glGenFramebuffers(1, &in_->fbo);
+        glGenRenderbuffers(1, &in_->color);
+        glGenRenderbuffers(1, &in_->depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, in_->color);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, int(CANVAS_WIDTH), int(CANVAS_HEIGHT));
+        glBindRenderbuffer(GL_RENDERBUFFER, in_->depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, int(CANVAS_WIDTH), int(CANVAS_HEIGHT));
+        glBindFramebuffer(GL_FRAMEBUFFER, in_->fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, in_->color);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, in_->depth);
+        in_->fbo_failed = glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE;
+    }
+    if (in_->fbo_failed) return false;  // draw straight to the window instead
+    glBindFramebuffer(GL_FRAMEBUFFER, in_->fbo);
+    return true;
+}
+
 void Engine::draw() {
-    const int w = window_->pixel_width();
-    const int h = window_->pixel_height();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const int win_w = window_->pixel_width();
+    const int win_h = window_->pixel_height();
+    const bool design = scale_mode_ == ScaleMode::WHOLE_FRAME && bind_design_target();
+    const int w = design ? int(CANVAS_WIDTH) : win_w;
+    const int h = design ? int(CANVAS_HEIGHT) : win_h;
+    const GLuint target = design ? in_->fbo : 0;
+    if (!design) glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(clear_[0], clear_[1], clear_[2], 1.0f);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (scene_pass_) {
-        scene_pass_(ScenePass{w, h});
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        scene_pass_(ScenePass{w, h, target});
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
         glViewport(0, 0, w, h);
     }
-    canvas_->render(tree_, window_->pixel_canvas_mapping(), w, h, platform_.ticks_msec());
+    canvas_->render(tree_, design ? CanvasMapping{} : window_->pixel_canvas_mapping(), w, h,
+                    platform_.ticks_msec());
+    if (design) {
+        // Scale the picture into the window, keeping its shape; the margins stay black.
+        const CanvasMapping m = window_->pixel_canvas_mapping();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, in_->fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glViewport(0, 0, win_w, win_h);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const int x0 = int(std::lround(m.offset.x)), y0 = int(std::lround(m.offset.y));
+        const int x1 = int(std::lround(m.offset.x + CANVAS_WIDTH * m.scale));
+        const int y1 = int(std::lround(m.offset.y + CANVAS_HEIGHT * m.scale));
+        glBlitFramebuffer(0, 0, w, h, x0, win_h - y1, x1, win_h - y0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     if (!capture_path_.empty() || keep_pixels_) {
-        last_pixels_ = read_framebuffer(w, h);
+        last_pixels_ = read_framebuffer(win_w, win_h);
         if (!capture_path_.empty()) {
             capture_ok_ = write_png(capture_path_, last_pixels_);
             capture_path_.clear();

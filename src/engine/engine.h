@@ -32,10 +32,18 @@ struct EngineConfig {
     std::string packed_dir;  // where a packaged font is looked for first
 };
 
-// The viewport of the 3D pass: the whole framebuffer, in pixels.
+// The 3D pass draws into `framebuffer` (0: the window's), `width` x `height` pixels;
+// a pass that renders through targets of its own ends by drawing into this one.
 struct ScenePass {
     int width = 0;
     int height = 0;
+    uint32_t framebuffer = 0;
+};
+
+// How the picture reaches the window.
+enum class ScaleMode {
+    CANVAS_ONLY,  // the 3D view at the window's own size, the canvas scaled over it
+    WHOLE_FRAME,  // everything drawn at the design size (1280 x 720), then scaled up
 };
 
 class Engine {
@@ -82,6 +90,8 @@ class Engine {
 
     // The 3D pass, drawn before every canvas layer into the cleared framebuffer.
     void set_scene_pass(std::function<void(const ScenePass&)> pass) { scene_pass_ = std::move(pass); }
+    void set_scale_mode(ScaleMode mode) { scale_mode_ = mode; }
+    ScaleMode scale_mode() const { return scale_mode_; }
     void set_clear_color(float r, float g, float b) { clear_[0] = r, clear_[1] = g, clear_[2] = b; }
 
     // Saves the next frame, once drawn, as a PNG file (its result in last_capture_ok()).
@@ -100,6 +110,7 @@ class Engine {
     void poll_events();
     void dispatch(const InputEvent& event);
     void draw();
+    bool bind_design_target();
     void update_text_input();
 
     Platform& platform_;
@@ -117,6 +128,7 @@ class Engine {
     std::unique_ptr<Internal> in_;
     std::function<void(const ScenePass&)> scene_pass_;
     float clear_[3] = {0, 0, 0};
+    ScaleMode scale_mode_ = ScaleMode::CANVAS_ONLY;
     bool quitting_ = false;
     uint64_t frames_drawn_ = 0;
     int64_t last_usec_ = -1;

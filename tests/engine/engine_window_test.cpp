@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/canvas.h"
 #include "engine/engine.h"
 #include "gl_test_env.h"
 
@@ -117,4 +118,39 @@ TEST(EngineWindow, HeadlessRunsTheTreeWithoutAWindow) {
     for (int i = 0; i < 60; ++i) engine.step_frame(1.0 / 60);
     EXPECT_EQ(c->ticks, 60);
     EXPECT_EQ(engine.frames_drawn(), 0u);
+}
+
+TEST(EngineWindow, TheCanvasKeepsItsShapeAndTheWholeFrameCanBeScaled) {
+    SystemPlatform platform;
+    EngineConfig config = small_window();
+    config.window.width = 640;
+    config.window.height = 480;  // taller than 16:9: bands above and below the canvas
+    Engine engine(platform, config);
+    ASSERT_TRUE(engine.ok()) << engine.error();
+    engine.keep_frame_pixels(true);
+    engine.set_clear_color(0, 0, 1);
+    ScenePass seen;
+    engine.set_scene_pass([&](const ScenePass& p) { seen = p; });
+    auto* layer = engine.root()->add_child(std::make_unique<CanvasLayer>("ui"));
+    layer->on_draw = [](Canvas& c) {
+        c.rect({0, 0, 640, 360}, Color::hex("ff0000"));  // the canvas's top left quarter
+    };
+
+    engine.step_frame(1.0 / 60);
+    EXPECT_EQ(seen.width, 640);
+    EXPECT_EQ(seen.framebuffer, 0u);
+    const Pixels& a = engine.last_frame_pixels();
+    EXPECT_EQ(a.at(100, 30), 0x0000ffffu);   // band above the canvas: the 3D view's clear
+    EXPECT_EQ(a.at(100, 100), 0xff0000ffu);  // canvas scaled by 0.5 and moved down by 60
+    EXPECT_EQ(a.at(400, 100), 0x0000ffffu);
+
+    engine.set_scale_mode(ScaleMode::WHOLE_FRAME);
+    engine.step_frame(1.0 / 60);
+    EXPECT_EQ(seen.width, 1280);  // the 3D view renders at the design size
+    EXPECT_EQ(seen.height, 720);
+    EXPECT_NE(seen.framebuffer, 0u);
+    const Pixels& b = engine.last_frame_pixels();
+    EXPECT_EQ(b.at(100, 30), 0x000000ffu);  // outside the scaled picture: black
+    EXPECT_EQ(b.at(100, 100), 0xff0000ffu);
+    EXPECT_EQ(b.at(400, 100), 0x0000ffffu);
 }
