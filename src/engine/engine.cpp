@@ -60,6 +60,7 @@ Engine::~Engine() {
     // Nodes may own GL objects: free the tree while the context is still alive.
     tree_.set_root(nullptr);
     tree_.end_frame();
+    scene_pass_ = nullptr;  // it may hold GL objects of its own
     canvas_.reset();
     if (window_ && in_->fbo) {
         glDeleteFramebuffers(1, &in_->fbo);
@@ -67,6 +68,7 @@ Engine::~Engine() {
         glDeleteRenderbuffers(1, &in_->depth);
     }
     window_.reset();
+    input_.close();
     if (in_->sdl_up) SDL_Quit();
 }
 
@@ -145,7 +147,8 @@ void Engine::inject(const InputEvent& event) {
 }
 
 void Engine::dispatch(const InputEvent& event) {
-    input_.feed(event);
+    // What is held follows every event but the key presses a text field types with.
+    if (event.type != InputType::KEY_DOWN) input_.feed(event);
     // 1. The focused text field takes the typing and the keys it edits with.
     auto* focused = dynamic_cast<TextField*>(tree_.focus_owner());
     if (focused && !focused->is_visible_in_tree()) {
@@ -158,6 +161,7 @@ void Engine::dispatch(const InputEvent& event) {
         return;
     }
     if (event.is_key() && focused && focused->handle(event, &fonts_)) return;
+    if (event.type == InputType::KEY_DOWN) input_.feed(event);
 
     if (event.is_pointer()) {
         // 2. Text fields lie over every layer; then the layers, topmost first.

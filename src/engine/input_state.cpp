@@ -6,8 +6,11 @@
 
 namespace zarvo {
 
-InputState::~InputState() {
+InputState::~InputState() { close(); }
+
+void InputState::close() {
     if (haptic_) SDL_HapticClose(static_cast<SDL_Haptic*>(haptic_));
+    haptic_ = nullptr;
 }
 
 void InputState::feed(const InputEvent& e) {

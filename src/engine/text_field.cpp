@@ -130,8 +130,7 @@ bool TextField::handle(const InputEvent& e, FontLibrary* fonts) {
             if (!has_focus()) return false;
             insert(utf8_decode(e.text));
             return true;
-        case InputType::KEY_UP:
-            return has_focus() && e.key != KEY_ESCAPE && e.key != KEY_BACK;
+        case InputType::KEY_UP: return false;  // releases go on to the game, which may hold the key
         case InputType::KEY_DOWN:
             break;
     }
@@ -192,7 +191,7 @@ bool TextField::handle(const InputEvent& e, FontLibrary* fonts) {
 void TextField::record(Canvas& canvas, const Font& font, int64_t now_ms) {
     font_ = font;
     const bool focus = has_focus();
-    canvas.rounded_box(rect, FIELD_FILL, 10);
+    canvas.rect(rect, FIELD_FILL);
     // The edge lights up while the field has the focus.
     canvas.rect_outline(rect.grown(-1), focus ? FIELD_FOCUS : FIELD_EDGE, focus ? 2.0f : 1.0f);
     const float baseline = rect.y + std::floor(rect.h / 2) + 0.34f * text_size;
