@@ -6,7 +6,9 @@
 
 namespace zarvo {
 
-InputState::~InputState() { close(); }
+InputState::~InputState() {
+    close();
+}
 
 void InputState::close() {
     if (haptic_) SDL_HapticClose(static_cast<SDL_Haptic*>(haptic_));

@@ -130,7 +130,8 @@ bool TextField::handle(const InputEvent& e, FontLibrary* fonts) {
             if (!has_focus()) return false;
             insert(utf8_decode(e.text));
             return true;
-        case InputType::KEY_UP: return false;  // releases go on to the game, which may hold the key
+        case InputType::KEY_UP:
+            return false;  // releases go on to the game, which may hold the key
         case InputType::KEY_DOWN:
             break;
     }

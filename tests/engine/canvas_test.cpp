@@ -264,6 +264,7 @@ TEST_F(CanvasTest, TextFieldsTakeTypingAndPressesOverEveryLayer) {
     key.type = InputType::KEY_DOWN;
     key.key = KEY_BACKSPACE;
     engine->inject(key);
+    EXPECT_FALSE(engine->input_state().is_key_pressed(KEY_BACKSPACE));  // typed, not held
     key.key = KEY_ENTER;
     engine->inject(key);
     EXPECT_EQ(submitted, "añb\xEF\xBF\xBD");
@@ -287,4 +288,75 @@ TEST_F(CanvasTest, TextFieldsTakeTypingAndPressesOverEveryLayer) {
     press.pos = {150, 130};
     engine->inject(press);
     EXPECT_EQ(sink->events.size(), 3u);
+}
+
+TEST_F(CanvasTest, ALayerThatTakesPointerInputStopsItAndOneThatIgnoresItDoesNot) {
+    struct Sink : Node {
+        bool input(const InputEvent& e) override {
+            types.push_back(e.type);
+            return false;
+        }
+        std::vector<InputType> types;
+    };
+    auto* sink = engine->root()->add_child(std::make_unique<Sink>());
+    auto* below = engine->root()->add_child(std::make_unique<CanvasLayer>("below"));
+    auto* top = engine->root()->add_child(std::make_unique<CanvasLayer>("top"));
+    top->set_ignore_input(true);
+    int taken = 0;
+    below->on_input = [&](const InputEvent&) { ++taken; };
+
+    InputEvent touch;
+    touch.type = InputType::TOUCH_DOWN;
+    touch.pos = {10, 10};
+    engine->inject(touch);  // passes the top layer, stops at the one below
+    EXPECT_EQ(taken, 1);
+    EXPECT_TRUE(sink->types.empty());
+
+    InputEvent key;
+    key.type = InputType::KEY_DOWN;
+    key.key = 'j';
+    engine->inject(key);  // keys are not pointer input
+    EXPECT_EQ(sink->types.size(), 1u);
+
+    below->set_ignore_input(true);
+    engine->inject(touch);
+    EXPECT_EQ(sink->types.size(), 2u);
+    below->set_ignore_input(false);
+    below->hide();  // a hidden layer takes nothing
+    engine->inject(touch);
+    EXPECT_EQ(sink->types.size(), 3u);
+    EXPECT_EQ(taken, 1);
+}
+
+TEST_F(CanvasTest, AFullGlyphAtlasStartsOverAndRetainedLayersDrawAgain) {
+    const Font regular = engine->font(), heavy = engine->font(FONT_HEAVY_SLANTED);
+    auto* kept = engine->root()->add_child(std::make_unique<CanvasLayer>("kept"));
+    kept->on_draw = [&](Canvas& c) { c.text(regular, {20, 60}, "Marcador 2–1", 40, WHITE); };
+    frame();
+    const Pixels before = engine->last_frame_pixels();
+
+    // Another layer fills the atlas with big glyphs, invisibly, until it starts over.
+    auto* filler = engine->root()->add_child(std::make_unique<CanvasLayer>("filler"));
+    int from = 60;
+    filler->on_draw = [&](Canvas& c) {
+        for (int s = from; s < from + 8; ++s) {
+            c.text(heavy, {0, 700}, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+                   float(s), WHITE.with_alpha(0));
+        }
+    };
+    const uint32_t generation = engine->fonts().atlas().generation();
+    for (int i = 0; i < 40 && engine->fonts().atlas().generation() == generation; ++i) {
+        from += 8;
+        filler->request_redraw();
+        frame();
+    }
+    ASSERT_NE(engine->fonts().atlas().generation(), generation);
+    frame();
+    EXPECT_GE(kept->draw_count(), 2u);  // recorded again against the fresh atlas
+    const Pixels& after = engine->last_frame_pixels();
+    int differ = 0;
+    for (int y = 10; y < 75; ++y) {
+        for (int x = 10; x < 400; ++x) differ += before.at(x, y) != after.at(x, y);
+    }
+    EXPECT_EQ(differ, 0);
 }
