@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -42,6 +43,9 @@ TEST(EngineWindow, OpensACoreContextAndCapturesTheFrameAsPng) {
     ASSERT_TRUE(engine.ok()) << engine.error();
     EXPECT_EQ(engine.window()->glsl_header(), "#version 330 core\n");
     EXPECT_GE(epoxy_gl_version(), 33);
+    if (const char* v = std::getenv("MESA_GL_VERSION_OVERRIDE"); v && std::string(v) == "3.3") {
+        EXPECT_EQ(engine.window()->gl_version().substr(0, 3), "3.3");  // held to 3.3 as CI is
+    }
     EXPECT_TRUE(epoxy_is_desktop_gl());
     EXPECT_EQ(platform.renderer_kind(), RendererKind::FORWARD);
 
