@@ -243,7 +243,11 @@ void Engine::draw() {
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(clear_[0], clear_[1], clear_[2], 1.0f);
-    glClearDepth(1.0);
+    if (window_->is_gles()) {
+        glClearDepthf(1.0f);
+    } else {
+        glClearDepth(1.0);
+    }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (scene_pass_) {
         scene_pass_(ScenePass{w, h, target});

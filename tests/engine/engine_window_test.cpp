@@ -158,3 +158,27 @@ TEST(EngineWindow, TheCanvasKeepsItsShapeAndTheWholeFrameCanBeScaled) {
     EXPECT_EQ(b.at(100, 100), 0xff0000ffu);
     EXPECT_EQ(b.at(400, 100), 0x0000ffffu);
 }
+
+TEST(EngineWindow, TheCanvasShadersRunOnAnEs3Context) {
+    SystemPlatform platform;
+    EngineConfig config = small_window();
+    config.window.gles = true;
+    Engine engine(platform, config);
+    if (!engine.ok()) GTEST_SKIP() << "no OpenGL ES 3.0 here: " << engine.error();
+    EXPECT_EQ(engine.window()->glsl_header().substr(0, 15), "#version 300 es");
+    EXPECT_FALSE(epoxy_is_desktop_gl());
+    EXPECT_NE(platform.renderer_kind(), RendererKind::FORWARD);
+    engine.keep_frame_pixels(true);
+    const Font bold = engine.font(FONT_BOLD);
+    auto* layer = engine.root()->add_child(std::make_unique<CanvasLayer>("ui"));
+    layer->on_draw = [&](Canvas& c) {
+        c.rect({0, 0, 640, 720}, Color::hex("c4fa45"));
+        c.text(bold, {700, 400}, "GOL", 200, Color::hex("ffffff"));
+    };
+    engine.step_frame(1.0 / 60);
+    const Pixels& px = engine.last_frame_pixels();
+    EXPECT_EQ(px.at(40, 90), 0xc4fa45ffu);
+    int ink = 0;
+    for (int x = 160; x < 320; ++x) ink += px.at(x, 80) == 0xffffffffu;
+    EXPECT_GT(ink, 5);
+}
