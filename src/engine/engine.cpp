@@ -16,7 +16,16 @@ struct Engine::Internal {
     // The design-size target of ScaleMode::WHOLE_FRAME, made on first use.
     GLuint fbo = 0, color = 0, depth = 0;
     bool fbo_failed = false;
+    bool focused = true;
 };
+
+void Engine::focus_lost() {
+    // Minimising also takes the focus, and Android sends its own notice: one is enough.
+    if (!in_->focused) return;
+    in_->focused = false;
+    input_.release_all();
+    tree_.notify(Notification::FOCUS_OUT);
+}
 
 Engine::Engine(Platform& platform, EngineConfig config)
     : platform_(platform),
@@ -46,6 +55,7 @@ Engine::Engine(Platform& platform, EngineConfig config)
     if (!canvas_->ok()) {
         ok_ = false;
         error_ = canvas_->error();
+        canvas_.reset();
         return;
     }
     if (auto* sys = dynamic_cast<SystemPlatform*>(&platform_)) {
@@ -115,13 +125,17 @@ void Engine::poll_events() {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                     e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-                    input_.release_all();
-                    tree_.notify(Notification::FOCUS_OUT);
+                    focus_lost();
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                           e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                    in_->focused = true;
                 }
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
-                input_.release_all();
-                tree_.notify(Notification::FOCUS_OUT);
+                focus_lost();
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                in_->focused = true;
                 break;
             case SDL_TEXTINPUT: {
                 InputEvent ev;
@@ -254,8 +268,10 @@ void Engine::draw() {
         glBindFramebuffer(GL_FRAMEBUFFER, target);
         glViewport(0, 0, w, h);
     }
-    canvas_->render(tree_, design ? CanvasMapping{} : window_->pixel_canvas_mapping(), w, h,
-                    platform_.ticks_msec());
+    if (canvas_) {
+        const CanvasMapping mapping = design ? CanvasMapping{} : window_->pixel_canvas_mapping();
+        canvas_->render(tree_, mapping, w, h, platform_.ticks_msec());
+    }
     if (design) {
         // Scale the picture into the window, keeping its shape; the margins stay black.
         const CanvasMapping m = window_->pixel_canvas_mapping();

@@ -112,6 +112,7 @@ class Engine {
     void draw();
     bool bind_design_target();
     void update_text_input();
+    void focus_lost();
 
     Platform& platform_;
     EngineConfig config_;

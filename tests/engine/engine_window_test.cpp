@@ -1,4 +1,5 @@
 // The window, its GL 3.3 context, the loop and the capture, offscreen.
+#include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
@@ -109,6 +110,23 @@ TEST(EngineWindow, TheLoopTicksSixtyTimesASecondAndProcessesEveryFrame) {
     back.key = KEY_BACK;
     engine.inject(back);
     EXPECT_EQ(l->back, 1);
+
+    // Losing the focus twice over (minimised, then unfocused) is one notice; the focus
+    // must come back before the next one.
+    auto window_event = [](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        SDL_PushEvent(&e);
+    };
+    window_event(SDL_WINDOWEVENT_MINIMIZED);
+    window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+    engine.step_frame(0);
+    EXPECT_EQ(l->focus, 1);
+    window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+    window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+    engine.step_frame(0);
+    EXPECT_EQ(l->focus, 2);
 }
 
 TEST(EngineWindow, HeadlessRunsTheTreeWithoutAWindow) {
