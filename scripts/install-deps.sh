@@ -8,6 +8,8 @@ packages=(
   g++ cmake ninja-build pkg-config
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # engine: window, GL, text, images
+  libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1 libfreetype-dev libstb-dev fonts-dejavu-core
 )
 
 missing=()
