@@ -163,6 +163,18 @@ TEST(FootballData, RowsAndRosters) {
     EXPECT_EQ(Atlas::strips(0), nullptr);
 }
 
+TEST(FootballData, NoPlayerReadsAsAWellKnownPerson) {
+    // A first name with a first surname that belongs to a famous player, singer or politician.
+    const char* const known[] = {"Julio Iglesias ",  "Enrique Iglesias ", "Alejandro Sanz ",
+                                 "Raúl González ",   "Javier Hernández ", "Miguel Herrera ",
+                                 "Fernando Alonso ", "Gabriel García ",   "Pedro Sánchez "};
+    for (const TeamRow& row : Atlas::rows()) {
+        for (const RosterEntry& e : row.roster) {
+            for (const std::string_view name : known) EXPECT_NE(e.name.substr(0, name.size()), name) << row.id;
+        }
+    }
+}
+
 TEST(FootballData, CommittedTableMatchesTheGenerator) {
     FILE* pipe = popen(ZARVO_DATA_GENERATOR, "r");
     ASSERT_NE(pipe, nullptr);
