@@ -210,8 +210,8 @@ std::vector<char> roster_letters(Rng& rng, int size, int midfielders, int keeper
 void fill_roster(Rng& rng, Team& team, int size, int midfielders, int keepers) {
     const std::vector<char> letters = roster_letters(rng, size, midfielders, keepers);
     std::set<std::string> names;
-    // About one roster in five has every number given by the game: 1 to n in order.
-    const bool numbered_by_game = rng.randi_range(0, 4) == 0;
+    // About one squad of 22 in five has every number given by the game: 1 to 22 in order.
+    const bool numbered_by_game = rng.randi_range(0, 4) == 0 && size == 22;
     std::vector<int> shirts;
     if (numbered_by_game) {
         for (int i = 0; i < size; ++i) shirts.push_back(i + 1);

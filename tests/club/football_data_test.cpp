@@ -110,6 +110,8 @@ TEST(FootballData, RowsAndRosters) {
             all_assigned = all_assigned && e.assigned;
         }
         if (all_assigned) {
+            // Numbered by the game from 1 to 22: only a squad of 22 is numbered that way.
+            EXPECT_EQ(r.size(), 22u);
             for (size_t i = 0; i < r.size(); ++i) EXPECT_EQ(r[i].shirt, static_cast<int>(i) + 1);
         }
         if (row.category == 1) {
