@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -149,11 +150,39 @@ std::string club_name(Rng& rng) {
     }
 }
 
+// A first name with a first surname that reads as a well-known person (a player, a coach, a
+// singer, a writer, a politician). No player of the database carries one.
+const char* const KNOWN_PEOPLE[][2] = {
+    {"Alejandro", "Sanz"},   {"Antonio", "Valencia"}, {"Cristian", "Romero"},  {"Daniel", "Muñoz"},
+    {"Emiliano", "Martínez"}, {"Enrique", "Iglesias"}, {"Enrique", "Peña"},     {"Federico", "García"},
+    {"Fernando", "Alonso"},  {"Gabriel", "García"},   {"Gustavo", "Gómez"},    {"Héctor", "Herrera"},
+    {"Héctor", "Moreno"},    {"Javier", "Hernández"}, {"Jorge", "Campos"},     {"Julián", "Álvarez"},
+    {"Julio", "Cruz"},       {"Julio", "Iglesias"},   {"Marcelo", "Díaz"},     {"Miguel", "Herrera"},
+    {"Óscar", "Romero"},     {"Pedro", "Rodríguez"},  {"Pedro", "Sánchez"},    {"Raúl", "González"},
+    {"Sergio", "García"},    {"Sergio", "Romero"},
+};
+
+bool known_person(const std::string& first, const std::string& surname) {
+    for (const auto& person : KNOWN_PEOPLE) {
+        if (first == person[0] && surname == person[1]) return true;
+    }
+    return false;
+}
+
 std::string player_name(Rng& rng) {
     const std::string first = pick(rng, FIRST_NAMES);
-    const std::string a = pick(rng, SURNAMES);
+    const std::string drawn = pick(rng, SURNAMES);
     std::string b = pick(rng, SURNAMES);
-    while (b == a) b = pick(rng, SURNAMES);
+    while (b == drawn) b = pick(rng, SURNAMES);
+    // A name that belongs to someone known takes the next surname of the pool instead, with
+    // no further draw, so that the rest of the table stays as it was.
+    size_t index = static_cast<size_t>(std::find(std::begin(SURNAMES), std::end(SURNAMES), drawn) -
+                                       std::begin(SURNAMES));
+    std::string a = drawn;
+    while (known_person(first, a) || a == b) {
+        index = (index + 1) % std::size(SURNAMES);
+        a = SURNAMES[index];
+    }
     return first + " " + a + " " + b;
 }
 
@@ -181,8 +210,8 @@ std::vector<char> roster_letters(Rng& rng, int size, int midfielders, int keeper
 void fill_roster(Rng& rng, Team& team, int size, int midfielders, int keepers) {
     const std::vector<char> letters = roster_letters(rng, size, midfielders, keepers);
     std::set<std::string> names;
-    // About one roster in five has every number given by the game: 1 to n in order.
-    const bool numbered_by_game = rng.randi_range(0, 4) == 0;
+    // About one squad of 22 in five has every number given by the game: 1 to 22 in order.
+    const bool numbered_by_game = rng.randi_range(0, 4) == 0 && size == 22;
     std::vector<int> shirts;
     if (numbered_by_game) {
         for (int i = 0; i < size; ++i) shirts.push_back(i + 1);

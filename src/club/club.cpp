@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -256,6 +257,9 @@ std::span<const int> Club::entrants(int code) {
 }
 
 bool Club::enter(int code, int team) {
+    // A refused entry changes nothing, the store's generator included.
+    const std::span<const int> list = Competitions::entrants(code);
+    if (std::find(list.begin(), list.end(), team) == list.end()) return false;
     std::optional<EventRecord> e = Championship::coded(code, team, rng.next_u32());
     if (!e) return false;
     data.event = std::move(*e);

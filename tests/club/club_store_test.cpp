@@ -204,8 +204,9 @@ TEST(ClubStore, DamagedCareerFallsBackToTheBackup) {
         TempFolder dir;
         Club probe(dir.path, false);
         write_bytes(probe.career_path(), c.bytes);
+        write_bytes(probe.backup_path(), c.bytes);
         {
-            Club club(dir.path, true, nullptr, QUIET);
+            Club club(dir.path, true, nullptr, QUIET);  // both damaged: the defaults
             EXPECT_EQ(club.source, Club::Source::DEFAULTS);
             EXPECT_EQ(club.data, Career::defaults());
         }

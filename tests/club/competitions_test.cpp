@@ -146,10 +146,12 @@ TEST(Competitions, EnterAndStart) {
     int saves = 0;
     Club club({}, true, std::make_unique<CountingIo>(&saves), [](std::string_view) {});
     EXPECT_EQ(club.competitor(), 0);
+    Rng before = club.rng;
     EXPECT_FALSE(club.enter(3, 110));  // not among the first ten national teams
     EXPECT_FALSE(club.enter(25, 100));
     EXPECT_FALSE(club.data.event.has_value());
     EXPECT_EQ(saves, 0);
+    EXPECT_EQ(club.rng.next_u32(), before.next_u32()) << "a refused entry draws no seed";
     EXPECT_TRUE(club.enter(3, 100));
     EXPECT_EQ(club.data.event->kind, 0);
     EXPECT_EQ(club.data.event->rounds.size(), 18u);

@@ -110,6 +110,8 @@ TEST(FootballData, RowsAndRosters) {
             all_assigned = all_assigned && e.assigned;
         }
         if (all_assigned) {
+            // Numbered by the game from 1 to 22: only a squad of 22 is numbered that way.
+            EXPECT_EQ(r.size(), 22u);
             for (size_t i = 0; i < r.size(); ++i) EXPECT_EQ(r[i].shirt, static_cast<int>(i) + 1);
         }
         if (row.category == 1) {
@@ -161,6 +163,18 @@ TEST(FootballData, RowsAndRosters) {
     EXPECT_EQ(short_squads[1], 1);
     EXPECT_EQ(other_shapes, 2);  // one 1-4-4-2 and one 1-4-2-4
     EXPECT_EQ(Atlas::strips(0), nullptr);
+}
+
+TEST(FootballData, NoPlayerReadsAsAWellKnownPerson) {
+    // A first name with a first surname that belongs to a famous player, singer or politician.
+    const char* const known[] = {"Julio Iglesias ",  "Enrique Iglesias ", "Alejandro Sanz ",
+                                 "Raúl González ",   "Javier Hernández ", "Miguel Herrera ",
+                                 "Fernando Alonso ", "Gabriel García ",   "Pedro Sánchez "};
+    for (const TeamRow& row : Atlas::rows()) {
+        for (const RosterEntry& e : row.roster) {
+            for (const std::string_view name : known) EXPECT_NE(e.name.substr(0, name.size()), name) << row.id;
+        }
+    }
 }
 
 TEST(FootballData, CommittedTableMatchesTheGenerator) {
