@@ -178,7 +178,11 @@ std::string Club::name_of(int id) const {
 
 std::string Club::color_of(int id) const {
     if (const TeamKits* kits = Atlas::strips(id)) return std::string(kits->variants[0].shirt);
-    if (id == data.club) return std::string(Squads::COLORS[data.color]);
+    if (id == data.club) {
+        // The shell writes `color` directly; an index off the palette shows the club's default.
+        const int n = static_cast<int>(Squads::COLORS.size());
+        return std::string(Squads::COLORS[data.color >= 0 && data.color < n ? data.color : 0]);
+    }
     if (id >= 0 && id < 16) return std::string(Squads::COLORS[id]);
     return "ffffff";
 }

@@ -108,6 +108,10 @@ TEST(Squads, Lookups) {
     club.data.color = 3;
     EXPECT_EQ(club.color_of(0), "a784ff");
     EXPECT_EQ(club.color_of(14), "ec2852");
+    for (int bad : {-1, 16, 1 << 30}) {  // written in memory by the shell, never loaded
+        club.data.color = bad;
+        EXPECT_EQ(club.color_of(0), "0dd0d2") << bad;
+    }
     for (const TeamRow& row : Atlas::rows()) {
         EXPECT_EQ(club.color_of(row.id), Atlas::strips(row.id)->variants[0].shirt);
         EXPECT_EQ(club.category(row.id), row.category);
