@@ -75,7 +75,7 @@ struct Tactics {
 
     bool operator==(const Tactics&) const = default;
 
-   private:
+  private:
     // The level limited to the tables' range.
     size_t tier() const;
 };
