@@ -157,6 +157,7 @@ Vec2 Match::meeting_point(const PlayerState& p) const {
 }
 
 Vec2 Match::pass_point(int j, std::string_view kind) const {
+    if (j < 0 || j >= static_cast<int>(players.size())) return ball;
     const PlayerState& q = players[static_cast<size_t>(j)];
     const double d = sign_for(side(j));
     const double dist = distance(q.p, ball);
