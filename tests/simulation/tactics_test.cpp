@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "simulation/match.h"
 
@@ -891,6 +893,69 @@ TEST(TacticsCarrier, DribbleSidestepsAndTurnsInfield) {
         EXPECT_NEAR(run.y / run.x, -sign(y) * 0.64 / toward.x, EPS);
         EXPECT_NEAR(length(run), 1.0, EPS);
     }
+}
+
+// ---- Whole matches ----
+
+struct Played {
+    std::array<int, 2> score{};
+    std::array<int, 2> passes{};
+    std::array<int, 2> shots{};
+    bool moved = false;
+};
+
+Played play(int level, uint64_t seed) {
+    Match m;
+    m.setup(11, 90, level, false, 0, false, seed);
+    m.humans = {false, false};
+    const std::vector<PlayerState> start = m.players;
+    Played out;
+    for (int t = 0; t < 60 * 60 * 30 && !m.finished; ++t) {
+        m.step(DT);
+        if (t == 300) {
+            for (size_t i = 0; i < start.size(); ++i) out.moved = out.moved || m.players[i].p != start[i].p;
+            if (!out.moved) return out;
+        }
+    }
+    EXPECT_TRUE(m.finished);
+    for (size_t s = 0; s < 2; ++s) {
+        out.score[s] = m.score[s];
+        out.passes[s] = m.stats[s].passes;
+        out.shots[s] = m.stats[s].shots;
+    }
+    return out;
+}
+
+TEST(TacticsMatch, ComputerSidesPassShootAndVary) {
+    std::array<int, 2> passes{};
+    std::array<int, 2> shots{};
+    std::vector<std::array<int, 2>> results;
+    for (uint64_t seed = 1; seed <= 4; ++seed) {
+        const Played p = play(2, seed);
+        if (!p.moved) GTEST_SKIP() << "players do not move yet";
+        for (size_t s = 0; s < 2; ++s) {
+            passes[s] += p.passes[s];
+            shots[s] += p.shots[s];
+        }
+        results.push_back(p.score);
+    }
+    for (size_t s = 0; s < 2; ++s) {
+        EXPECT_GT(passes[s], 40) << "side " << s;
+        EXPECT_GT(shots[s], 4) << "side " << s;
+    }
+    bool varied = false;
+    for (const auto& r : results) varied = varied || r != results[0];
+    EXPECT_TRUE(varied);
+    // The stronger brains keep the ball better.
+    int weak = 0;
+    int strong = 0;
+    for (uint64_t seed = 1; seed <= 4; ++seed) {
+        const Played low = play(0, seed);
+        const Played high = play(4, seed);
+        weak += low.passes[0] + low.passes[1];
+        strong += high.passes[0] + high.passes[1];
+    }
+    EXPECT_GT(strong, weak);
 }
 
 }  // namespace
