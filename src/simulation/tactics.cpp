@@ -87,6 +87,7 @@ double Tactics::defensive_line(const Match& g) const {
 }
 
 double Tactics::approach(const Match& g, int i, Vec2 spot) const {
+    if (i < 0 || i >= static_cast<int>(g.players.size())) return 1e9;
     const PlayerState& p = g.players[at(i)];
     const Vec2 to = spot - p.p;
     double cost = length(to) - 0.21 * dot(p.v, unit(to)) + 1.4 * (1.0 - p.energy);
@@ -95,8 +96,8 @@ double Tactics::approach(const Match& g, int i, Vec2 spot) const {
 }
 
 void Tactics::plan(Match& g, double dt) {
-    if (g.players.size() != static_cast<size_t>(2 * g.n) || destinations.size() < g.players.size() ||
-        timers.size() < g.players.size())
+    if (g.n < 1 || g.n > 11 || g.players.size() != static_cast<size_t>(2 * g.n) ||
+        destinations.size() < g.players.size() || timers.size() < g.players.size())
         return;
     level = g.humans[at(side)] ? 2 : std::clamp(g.diff, 0, 4);
     const size_t k = tier();
@@ -185,7 +186,7 @@ void Tactics::plan(Match& g, double dt) {
                            (1.0 + rival_history.lanes[0] + rival_history.lanes[1] + rival_history.lanes[2]);
     const Vec2 own_goal = g.target(1 - side);
     const int rival = 1 - side;
-    std::vector<bool> taken(static_cast<size_t>(n), false);
+    std::array<bool, 11> taken{};  // rivals already marked, by index within their side
     for (int i = first_own; i <= last_own; ++i) {
         const PlayerState& p = g.players[at(i)];
         if (!available(p) || i == g.owner) continue;
@@ -302,6 +303,8 @@ bool Tactics::can_challenge(Match& g, int i, bool is_keeper) {
 }
 
 std::optional<PassChoice> Tactics::choose_pass(Match& g, int i) {
+    if (i < 0 || i >= static_cast<int>(g.players.size()) || g.players.size() != static_cast<size_t>(2 * g.n))
+        return std::nullopt;
     const int n = g.n;
     const double w = g.w;
     const double h = g.h;
