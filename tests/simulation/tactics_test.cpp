@@ -521,8 +521,9 @@ TEST(TacticsPlan, DefenceLeansOnTheRivalsHabits) {
         const size_t k = static_cast<size_t>(i);
         EXPECT_NEAR(wing.destinations[k].y - plain.destinations[k].y, wing.bias, 1e-9) << i;
         EXPECT_NEAR(wing.destinations[k].x, plain.destinations[k].x, 1e-9) << i;
-        if (std::abs(plain.destinations[k].y) > 1.0)
+        if (std::abs(plain.destinations[k].y) > 1.0) {
             EXPECT_LT(std::abs(central.destinations[k].y), std::abs(plain.destinations[k].y)) << i;
+        }
         const double drop = i <= 7 ? 0.09 * 0.5 * 52.5 : 0.0;  // backs and midfielders
         EXPECT_NEAR(direct.destinations[k].x, plain.destinations[k].x - drop, 1e-9) << i;
     }
