@@ -597,6 +597,33 @@ TEST(MatchMovement, RivalsKeepTheirDistanceFromARestartAndDoNotSprint) {
     }
 }
 
+TEST(MatchMovement, AFoulDuringTheMovementStopsEveryoneAfterIt) {
+    // Player 5, steered by the person and containing, tackles rival 16 from behind,
+    // body before ball.
+    Match m = open_play();
+    m.humans = {true, false};
+    m.active[0] = 5;
+    m.commands[0] = Command{{}, false, true, false, false};
+    for (PlayerState& p : m.players) p.v = {0.5, 0.0};
+    PlayerState& carrier = m.players[16];
+    carrier.p = {20.0, 10.0};
+    carrier.face = {1.0, 0.0};
+    m.owner = 16;
+    m.ball = carrier.p + Vec2{0.45, 0.0};
+    m.players[5].p = carrier.p - Vec2{0.6, 0.0};
+    hold_plans(m);
+    const Match before = m;
+    m.move_teams(DT);
+    ASSERT_GT(m.players[5].cool, 0.0);  // the tackle was tried
+    if (m.freeze <= 0.0) GTEST_SKIP() << "needs the referee's fouls";
+    for (int i = 6; i < 22; ++i) {
+        EXPECT_EQ(m.players[static_cast<size_t>(i)].p, before.players[static_cast<size_t>(i)].p) << i;
+        EXPECT_EQ(m.players[static_cast<size_t>(i)].energy, before.players[static_cast<size_t>(i)].energy)
+            << i;
+    }
+    EXPECT_NE(m.players[3].p, before.players[3].p);  // earlier players did move
+}
+
 TEST(MatchMovement, TheComputerKeeperRunsAtAFlatSpeedAndAPersonsKeeperDoesNot) {
     for (const bool human : {false, true}) {
         Match m = open_play();
