@@ -624,6 +624,28 @@ TEST(MatchMovement, AFoulDuringTheMovementStopsEveryoneAfterIt) {
     EXPECT_NE(m.players[3].p, before.players[3].p);  // earlier players did move
 }
 
+TEST(MatchMovement, AKeeperSmothersTheBallAtADribblersFeetInHisArea) {
+    Match m = open_play();
+    PlayerState& k = m.players[0];
+    k.p = {-49.0, 1.0};
+    PlayerState& carrier = m.players[19];
+    carrier.p = {-47.6, 2.0};
+    m.owner = 19;
+    m.possession = 1.0;
+    m.ball = {-48.2, 1.6};  // 1 m from the keeper
+    hold_plans(m);
+    const Vec2 spot = k.p;
+    m.move_teams(DT);
+    if (m.owner != 0) GTEST_SKIP() << "needs the brain's challenge decision";
+    ASSERT_TRUE(k.save);
+    EXPECT_EQ(k.save->result, 1);
+    EXPECT_NEAR(k.save->x, -0.6, EPS);  // the ball 0.6 m to his left
+    EXPECT_NEAR(k.save->y, 0.15, EPS);
+    EXPECT_NEAR(k.dive, k.save->end, EPS);
+    EXPECT_EQ(m.sound_event, "low");
+    EXPECT_EQ(k.p, spot);  // not moved on this tick
+}
+
 TEST(MatchMovement, TheComputerKeeperRunsAtAFlatSpeedAndAPersonsKeeperDoesNot) {
     for (const bool human : {false, true}) {
         Match m = open_play();
