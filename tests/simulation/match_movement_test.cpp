@@ -475,7 +475,7 @@ TEST(MatchMovement, TheFallPutsHimDownAndTheBallLoose) {
     EXPECT_TRUE(finite(m.players[4].v));
 }
 
-TEST(MatchMovement, TheStickIsCleanedBeforeUse) {
+TEST(MatchMovement, TheStickIsCleanedAtTheStartOfTheTick) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     struct Case {
@@ -488,7 +488,7 @@ TEST(MatchMovement, TheStickIsCleanedBeforeUse) {
         m.humans = {true, false};
         m.commands[0].move = c.move;
         m.commands[1].move = c.move;
-        m.move_teams(DT);
+        m.step(DT);
         for (const Command& cmd : m.commands) {
             EXPECT_NEAR(cmd.move.x, c.clean.x, EPS);
             EXPECT_NEAR(cmd.move.y, c.clean.y, EPS);
