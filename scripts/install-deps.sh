@@ -8,6 +8,8 @@ packages=(
   g++ cmake ninja-build pkg-config
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # online duel: transport, DTLS, result files; openssl makes the test certificates
+  libenet-dev libmbedtls-dev nlohmann-json3-dev openssl
 )
 
 missing=()
