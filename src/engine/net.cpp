@@ -173,7 +173,12 @@ private:
 class EnetClient final : public Client {
 public:
     ~EnetClient() override {
-        if (peer_ && host_) enet_peer_reset(peer_);
+        // Tell the server at once, so it sees a closed link rather than waiting for a timeout.
+        if (peer_ && host_) {
+            if (connected_) enet_peer_disconnect_now(peer_, 0);
+            else enet_peer_reset(peer_);
+            if (relay_) relay_->pump();
+        }
         if (host_) enet_host_destroy(host_);
     }
 
