@@ -387,17 +387,36 @@ public:
             if (len != sizeof from || from.sin_addr.s_addr != htonl(INADDR_LOOPBACK)) continue;
             enet_ = from;
             have_enet_ = true;
-            if (!ready_ || n == 0) continue;  // ENet sends its connect again until the link is up
-            const int r = mbedtls_ssl_write(&ssl_, buf, static_cast<size_t>(n));
-            if (r < 0 && r != MBEDTLS_ERR_SSL_WANT_WRITE && r != MBEDTLS_ERR_SSL_WANT_READ) {
-                failed_ = true;
-                return false;
+            if (n == 0) continue;
+            // Until the handshake is done ENet's first datagrams wait here (a few at most;
+            // ENet sends its connect again anyway), so the link comes up without a
+            // retransmission delay.
+            if (!ready_) {
+                if (early_.size() < MAX_EARLY) early_.emplace_back(buf, buf + n);
+                continue;
             }
+            if (!write(buf, static_cast<size_t>(n))) return false;
+        }
+        if (ready_) {
+            for (const auto& d : early_)
+                if (!write(d.data(), d.size())) return false;
+            early_.clear();
         }
         return true;
     }
 
 private:
+    static constexpr size_t MAX_EARLY = 8;
+
+    bool write(const uint8_t* data, size_t size) {
+        const int r = mbedtls_ssl_write(&ssl_, data, size);
+        if (r < 0 && r != MBEDTLS_ERR_SSL_WANT_WRITE && r != MBEDTLS_ERR_SSL_WANT_READ) {
+            failed_ = true;
+            return false;
+        }
+        return true;
+    }
+
     bool step_handshake() {
         const int r = mbedtls_ssl_handshake(&ssl_);
         if (r == 0) {
@@ -437,6 +456,7 @@ private:
     uint16_t local_port_ = 0;
     sockaddr_in enet_{};
     bool have_enet_ = false;
+    std::vector<std::vector<uint8_t>> early_;
     bool ready_ = false;
     bool failed_ = false;
 };

@@ -58,6 +58,8 @@ public:
     int64_t frame = 0;
     // A certificate authority handed in by code (tests); empty trusts the system store.
     std::string trusted_ca;
+    // Tests set this to reach a DTLS room on the loopback address.
+    bool dtls_on_private = false;
     // Set when a join was made; false after close.
     bool has_transport() const { return peer_ != nullptr; }
 

@@ -131,7 +131,7 @@ void Network::tick(double dt) {
                 case net::EventKind::CONNECTED:
                     // Another build speaks another protocol: refuse it before any call.
                     if (e.data != PROTOCOL_VERSION)
-                        host_->drop(e.peer);
+                        host_->disconnect(e.peer);
                     else
                         room->peer_added(e.peer, now);
                     break;

@@ -109,7 +109,7 @@ TEST(Net, DtlsRelayCarriesAllChannelsAndRefusesPlainPeers) {
     OpenError err;
     auto host = open_server(0, true, 8, &id, err);
     ASSERT_TRUE(host) << int(err);
-    const TlsTrust trust{"localhost", zarvo::testing::TestCerts::read(certs.ca_cert)};
+    const TlsTrust trust{"127.0.0.1", zarvo::testing::TestCerts::read(certs.ca_cert)};
     auto client = connect_client("127.0.0.1", host->port(), VERSION, &trust, err);
     ASSERT_TRUE(client) << int(err);
     round_trip(*host, *client);
