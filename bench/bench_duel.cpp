@@ -33,7 +33,9 @@ void BM_RoomFullDuel(benchmark::State& state) {
         CountingLink link;
         RoomSetup s;
         s.secret = "banco-1";
-        s.random_hex = [&counter](size_t n) { return std::string(2 * n - 1, '0') + char('a' + (++counter % 6)); };
+        s.random_hex = [&counter](size_t n) {
+            return std::string(2 * n - 1, '0') + char('a' + (++counter % 6));
+        };
         Room room(link, std::move(s));
         int64_t now = 0;
         for (uint32_t id : {2u, 3u}) {

@@ -26,7 +26,9 @@ void cap_host(ENetHost* host) {
     host->mtu = PEER_MTU;
 }
 
-void tune_peer(ENetPeer* peer) { enet_peer_timeout(peer, 0, TIMEOUT_MIN_MS, TIMEOUT_MAX_MS); }
+void tune_peer(ENetPeer* peer) {
+    enet_peer_timeout(peer, 0, TIMEOUT_MIN_MS, TIMEOUT_MAX_MS);
+}
 
 ENetPacket* make_packet(uint8_t channel, const uint8_t* data, size_t size) {
     const uint32_t flags = channel == CHANNEL_CALLS ? static_cast<uint32_t>(ENET_PACKET_FLAG_RELIABLE) : 0u;
@@ -58,7 +60,7 @@ bool resolve(const std::string& address, sockaddr_in& out) {
 // ---------------------------------------------------------------- server
 
 class EnetHost final : public Host {
-public:
+  public:
     ~EnetHost() override {
         if (host_) enet_host_destroy(host_);
     }
@@ -116,7 +118,7 @@ public:
         if (relay_) relay_->pump();
     }
 
-private:
+  private:
     void gather() {
         if (relay_) relay_->pump();
         ENetEvent ev;
@@ -171,12 +173,14 @@ private:
 // ---------------------------------------------------------------- client
 
 class EnetClient final : public Client {
-public:
+  public:
     ~EnetClient() override {
         // Tell the server at once, so it sees a closed link rather than waiting for a timeout.
         if (peer_ && host_) {
-            if (connected_) enet_peer_disconnect_now(peer_, 0);
-            else enet_peer_reset(peer_);
+            if (connected_)
+                enet_peer_disconnect_now(peer_, 0);
+            else
+                enet_peer_reset(peer_);
             if (relay_) relay_->pump();
         }
         if (host_) enet_host_destroy(host_);
@@ -221,7 +225,7 @@ public:
         if (relay_ && !relay_->pump()) lose();
     }
 
-private:
+  private:
     void lose() {
         if (!peer_) return;
         enet_peer_reset(peer_);
@@ -272,8 +276,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Host> open_server(uint16_t port, bool loopback_only, size_t max_peers,
-                                  const TlsIdentity* tls, OpenError& error) {
+std::unique_ptr<Host> open_server(uint16_t port, bool loopback_only, size_t max_peers, const TlsIdentity* tls,
+                                  OpenError& error) {
     error = OpenError::UDP;
     if (!enet_ready()) return nullptr;
     auto host = std::make_unique<EnetHost>();

@@ -39,8 +39,8 @@ enum class EventKind { CONNECTED, DISCONNECTED, RECEIVED };
 
 struct Event {
     EventKind kind = EventKind::RECEIVED;
-    uint32_t peer = 0;   // connection id, 1 and up; a client's server is always 1
-    uint32_t data = 0;   // the connect data of a CONNECTED event
+    uint32_t peer = 0;  // connection id, 1 and up; a client's server is always 1
+    uint32_t data = 0;  // the connect data of a CONNECTED event
     uint8_t channel = 0;
     std::vector<uint8_t> bytes;
 };
@@ -61,7 +61,7 @@ struct TlsTrust {
 enum class OpenError { NONE, UDP, DTLS };
 
 class Host {
-public:
+  public:
     virtual ~Host() = default;
     // Next pending event, without blocking. Services the sockets as it goes.
     virtual bool poll(Event& out) = 0;
@@ -78,11 +78,11 @@ public:
 // Opens a server on `port` (0 picks a free one) for up to `max_peers` clients, bound to
 // 127.0.0.1 when `loopback_only`, else every address. With `tls` the port speaks DTLS.
 // Returns null and sets `error` when the port or DTLS can't be set up.
-std::unique_ptr<Host> open_server(uint16_t port, bool loopback_only, size_t max_peers,
-                                  const TlsIdentity* tls, OpenError& error);
+std::unique_ptr<Host> open_server(uint16_t port, bool loopback_only, size_t max_peers, const TlsIdentity* tls,
+                                  OpenError& error);
 
 class Client {
-public:
+  public:
     virtual ~Client() = default;
     // CONNECTED once the server answers (peer 1), DISCONNECTED when the attempt fails,
     // times out or the link drops; RECEIVED for each packet.

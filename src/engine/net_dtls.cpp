@@ -92,7 +92,7 @@ struct Random {
 // ---------------------------------------------------------------- server relay
 
 class ServerRelay final : public DtlsServerRelay {
-public:
+  public:
     ServerRelay() {
         mbedtls_ssl_config_init(&conf_);
         mbedtls_x509_crt_init(&cert_);
@@ -195,7 +195,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Session {
         ServerRelay* relay = nullptr;
         sockaddr_in from{};
@@ -215,8 +215,8 @@ private:
 
     static int bio_send(void* ctx, const unsigned char* buf, size_t len) {
         auto* s = static_cast<Session*>(ctx);
-        const ssize_t n = ::sendto(s->relay->fd_, buf, len, 0, reinterpret_cast<const sockaddr*>(&s->from),
-                                   sizeof s->from);
+        const ssize_t n =
+            ::sendto(s->relay->fd_, buf, len, 0, reinterpret_cast<const sockaddr*>(&s->from), sizeof s->from);
         if (n < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? MBEDTLS_ERR_SSL_WANT_WRITE : -1;
         return static_cast<int>(n);
     }
@@ -307,7 +307,7 @@ private:
 // ---------------------------------------------------------------- client relay
 
 class ClientRelay final : public DtlsClientRelay {
-public:
+  public:
     ClientRelay() {
         mbedtls_ssl_config_init(&conf_);
         mbedtls_x509_crt_init(&ca_);
@@ -381,7 +381,8 @@ public:
         for (int guard = 0; guard < 256; ++guard) {
             sockaddr_in from{};
             socklen_t len = sizeof from;
-            const ssize_t n = ::recvfrom(local_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+            const ssize_t n =
+                ::recvfrom(local_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
             if (n < 0) break;
             // Only our own ENet peer on this machine may use the relay.
             if (len != sizeof from || from.sin_addr.s_addr != htonl(INADDR_LOOPBACK)) continue;
@@ -405,7 +406,7 @@ public:
         return true;
     }
 
-private:
+  private:
     static constexpr size_t MAX_EARLY = 8;
 
     bool write(const uint8_t* data, size_t size) {
@@ -440,7 +441,8 @@ private:
         const ssize_t n = ::recv(self->remote_, buf, len, 0);
         if (n < 0) {
             // A refused port shows up as an error on a connected UDP socket: nobody is there.
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNREFUSED) return MBEDTLS_ERR_SSL_WANT_READ;
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNREFUSED)
+                return MBEDTLS_ERR_SSL_WANT_READ;
             return -1;
         }
         return static_cast<int>(n);

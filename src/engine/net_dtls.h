@@ -13,7 +13,7 @@ namespace zarvo::net {
 // Server side: terminates DTLS on the public port and forwards each client's plaintext
 // through its own loopback socket to the ENet host at 127.0.0.1:`enet_port`.
 class DtlsServerRelay {
-public:
+  public:
     virtual ~DtlsServerRelay() = default;
     // Moves every pending datagram one step in either direction.
     virtual void pump() = 0;
@@ -30,7 +30,7 @@ std::unique_ptr<DtlsServerRelay> make_server_relay(uint16_t public_port, bool lo
 // Client side: a loopback socket that the ENet peer talks to; what arrives there goes
 // encrypted to the server and the server's records come back decrypted.
 class DtlsClientRelay {
-public:
+  public:
     virtual ~DtlsClientRelay() = default;
     // False once the DTLS link has failed (handshake refused, certificate not trusted,
     // close notice from the server).

@@ -7,7 +7,7 @@ namespace zarvo::online {
 namespace {
 
 class Writer {
-public:
+  public:
     explicit Writer(CallId id) { out_.push_back(static_cast<uint8_t>(id)); }
     void u8(uint8_t v) { out_.push_back(v); }
     void u16(uint16_t v) {
@@ -44,12 +44,12 @@ public:
     }
     Bytes take() { return std::move(out_); }
 
-private:
+  private:
     Bytes out_;
 };
 
 class Reader {
-public:
+  public:
     Reader(const uint8_t* p, size_t n) : p_(p), n_(n) {}
     bool ok() const { return ok_; }
     bool at_end() const { return ok_ && at_ == n_; }
@@ -116,7 +116,7 @@ public:
         return v;
     }
 
-private:
+  private:
     bool need(size_t k) {
         if (!ok_ || n_ - at_ < k) {
             ok_ = false;
@@ -158,8 +158,8 @@ std::optional<SaveWire> read_save(Reader& r) {
 
 void write_packet(Writer& w, const StatePacket& p) {
     const int count = p.positions < FIRST_OPTIONAL_POSITION ? FIRST_OPTIONAL_POSITION
-                      : p.positions > STATE_POSITIONS      ? STATE_POSITIONS
-                                                           : p.positions;
+                      : p.positions > STATE_POSITIONS       ? STATE_POSITIONS
+                                                            : p.positions;
     w.u8(static_cast<uint8_t>(count));
     w.bytes(p.players.data(), p.players.size());
     w.vec2(p.ball);
@@ -418,7 +418,8 @@ Message decode(const uint8_t* data, size_t size) {
     Message m;
     if (size == 0) return m;
     const uint8_t id = data[0];
-    if (id < static_cast<uint8_t>(CallId::IDENTIFY) || id > static_cast<uint8_t>(CallId::FINAL_STATE)) return m;
+    if (id < static_cast<uint8_t>(CallId::IDENTIFY) || id > static_cast<uint8_t>(CallId::FINAL_STATE))
+        return m;
     m.call = static_cast<CallId>(id);
     Reader r(data + 1, size - 1);
     switch (*m.call) {

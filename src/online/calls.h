@@ -187,7 +187,9 @@ struct Message {
 };
 
 Message decode(const uint8_t* data, size_t size);
-inline Message decode(const Bytes& b) { return decode(b.data(), b.size()); }
+inline Message decode(const Bytes& b) {
+    return decode(b.data(), b.size());
+}
 
 // Characters (code points) of a UTF-8 text; texts are checked in characters, not bytes.
 size_t utf8_length(const std::string& s);

@@ -15,13 +15,13 @@ namespace zarvo::online {
 
 // What the client needs of the game shell around it.
 class DuelShell {
-public:
+  public:
     virtual ~DuelShell() = default;
-    virtual std::string screen() const = 0;          // current screen id: "online", "match", "result", …
+    virtual std::string screen() const = 0;  // current screen id: "online", "match", "result", …
     virtual void set_status(const std::string& text) = 0;  // the online screen's status line
-    virtual void go_online() = 0;                    // back to the online screen
-    virtual void begin_online(int seat) = 0;         // start or resume a duel on that seat
-    virtual Match& sim() = 0;                        // the mirror Match
+    virtual void go_online() = 0;                          // back to the online screen
+    virtual void begin_online(int seat) = 0;               // start or resume a duel on that seat
+    virtual Match& sim() = 0;                              // the mirror Match
 };
 
 // Addresses joined without DTLS: "localhost", 127.0.0.1, 10.x, 192.168.x and
@@ -29,12 +29,12 @@ public:
 bool private_address(const std::string& address);
 
 class DuelClient {
-public:
+  public:
     static constexpr int PORT = 7000;
     static constexpr size_t SHORTEST_CODE = 6;
-    static constexpr double CONNECT_TIMEOUT = 10.0;  // s
-    static constexpr double RECONNECT_WINDOW = 27.0; // s
-    static constexpr int RETRY_EVERY = 90;           // ticks between attempts in the window
+    static constexpr double CONNECT_TIMEOUT = 10.0;   // s
+    static constexpr double RECONNECT_WINDOW = 27.0;  // s
+    static constexpr int RETRY_EVERY = 90;            // ticks between attempts in the window
 
     explicit DuelClient(DuelShell& shell) : shell_(shell) {}
 
@@ -63,7 +63,7 @@ public:
     // Set when a join was made; false after close.
     bool has_transport() const { return peer_ != nullptr; }
 
-private:
+  private:
     void client_ready();
     void lost_server();
     void handle(const uint8_t* data, size_t size);

@@ -16,19 +16,21 @@ int64_t steady_ms() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-const char* process_env(const char* name) { return std::getenv(name); }
+const char* process_env(const char* name) {
+    return std::getenv(name);
+}
 
 }  // namespace
 
 class Network::Link final : public RoomLink {
-public:
+  public:
     explicit Link(net::Host& host) : host_(host) {}
     void send(uint32_t peer, uint8_t channel, const Bytes& m) override {
         host_.send(peer, channel, m.data(), m.size());
     }
     void disconnect(uint32_t peer) override { host_.disconnect(peer); }
 
-private:
+  private:
     net::Host& host_;
 };
 
@@ -98,7 +100,8 @@ int Network::serve(const ServeOptions& options) {
     net::TlsIdentity identity;
     if (cert) identity = {cert, env("ZARVO_TLS_KEY") ? env("ZARVO_TLS_KEY") : ""};
     net::OpenError open_error = net::OpenError::NONE;
-    host_ = net::open_server(port, options.loopback_only, MOST_CLIENTS, cert ? &identity : nullptr, open_error);
+    host_ =
+        net::open_server(port, options.loopback_only, MOST_CLIENTS, cert ? &identity : nullptr, open_error);
     if (!host_) {
         if (open_error == net::OpenError::DTLS)
             err << "No se pudo habilitar DTLS" << std::endl;

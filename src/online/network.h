@@ -25,7 +25,7 @@ std::optional<double> parse_half_seconds(const char* text);
 std::string default_results_dir(const std::function<const char*(const char*)>& env);
 
 struct ServeOptions {
-    bool loopback_only = false;  // --test
+    bool loopback_only = false;                   // --test
     std::function<const char*(const char*)> env;  // environment lookup; null reads the process's
     std::ostream* out = nullptr;                  // console lines; null is standard output
     std::ostream* err = nullptr;                  // error log; null is standard error
@@ -33,7 +33,7 @@ struct ServeOptions {
 };
 
 class Network {
-public:
+  public:
     static constexpr const char* NODE_NAME = "Session";
     static constexpr int DEFAULT_PORT = 7000;
     static constexpr size_t MOST_CLIENTS = 8;
@@ -54,10 +54,10 @@ public:
 
     bool serving = false;
     uint16_t port = DEFAULT_PORT;
-    std::unique_ptr<Room> room;            // the server's room
-    std::unique_ptr<DuelClient> duel;      // the client role
+    std::unique_ptr<Room> room;        // the server's room
+    std::unique_ptr<DuelClient> duel;  // the client role
 
-private:
+  private:
     class Link;
     std::unique_ptr<net::Host> host_;
     std::unique_ptr<Link> link_;

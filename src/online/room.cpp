@@ -29,7 +29,9 @@ Vec2 limit_length(Vec2f v) {
     return {v.x, v.y};
 }
 
-int64_t absence_key(int seat) { return -1 - seat; }
+int64_t absence_key(int seat) {
+    return -1 - seat;
+}
 
 // The channel each call from a client must arrive on.
 bool right_channel(CallId call, uint8_t channel) {
@@ -59,7 +61,9 @@ std::string result_json(const std::string& match_id, const Match& m) {
 
 Room::Room(RoomLink& link, RoomSetup setup) : link_(link), setup_(std::move(setup)) {}
 
-void Room::peer_added(uint32_t id, int64_t now) { deadlines[id] = now + RoomRules::IDENTIFY_MS; }
+void Room::peer_added(uint32_t id, int64_t now) {
+    deadlines[id] = now + RoomRules::IDENTIFY_MS;
+}
 
 void Room::peer_lost(uint32_t id, int64_t now) {
     deadlines.erase(id);
@@ -86,7 +90,8 @@ void Room::peer_lost(uint32_t id, int64_t now) {
 
 void Room::receive(uint32_t id, uint8_t channel, const uint8_t* data, size_t size, int64_t now) {
     const Message m = decode(data, size);
-    const bool from_client = m.call == CallId::IDENTIFY || m.call == CallId::DIRECTION || m.call == CallId::ORDER;
+    const bool from_client =
+        m.call == CallId::IDENTIFY || m.call == CallId::DIRECTION || m.call == CallId::ORDER;
     if (!m.valid || !from_client || !right_channel(*m.call, channel)) {
         // Unknown, malformed, misplaced or server-only: dropped, and it counts.
         allowed(id, m.call == CallId::DIRECTION ? RoomRules::DIRECTION_COST : RoomRules::OTHER_COST, now);
@@ -159,7 +164,8 @@ void Room::identify(uint32_t id, const Identify& m, int64_t now) {
 void Room::seat_player(uint32_t id, int seat) {
     seats[seat] = id;
     players[id] = seat;
-    for (auto it = tokens.begin(); it != tokens.end();) it = it->second == seat ? tokens.erase(it) : std::next(it);
+    for (auto it = tokens.begin(); it != tokens.end();)
+        it = it->second == seat ? tokens.erase(it) : std::next(it);
     const std::string token = setup_.random_hex(RoomRules::TOKEN_BYTES);
     tokens[token] = seat;
     link_.send(id, 0, encode_accepted(token));

@@ -21,7 +21,7 @@
 namespace zarvo::online {
 
 class RoomLink {
-public:
+  public:
     virtual ~RoomLink() = default;
     virtual void send(uint32_t peer, uint8_t channel, const Bytes& message) = 0;
     // Closes a connection once what was queued for it has been delivered.
@@ -29,24 +29,24 @@ public:
 };
 
 struct RoomRules {
-    static constexpr int64_t IDENTIFY_MS = 6500;   // a new connection must identify by then
-    static constexpr int64_t ABSENCE_MS = 30000;   // a dropped seat waits this long
-    static constexpr int64_t RESET_MS = 20000;     // the room empties this long after the end
-    static constexpr int BUDGET_UNITS = 85;        // message budget a window
+    static constexpr int64_t IDENTIFY_MS = 6500;  // a new connection must identify by then
+    static constexpr int64_t ABSENCE_MS = 30000;  // a dropped seat waits this long
+    static constexpr int64_t RESET_MS = 20000;    // the room empties this long after the end
+    static constexpr int BUDGET_UNITS = 85;       // message budget a window
     static constexpr int64_t BUDGET_WINDOW_MS = 1000;
     static constexpr int DIRECTION_COST = 1;
     static constexpr int ORDER_COST = 5;
-    static constexpr int OTHER_COST = 5;           // any malformed or misplaced call
-    static constexpr int STATE_EVERY = 4;          // ticks between state packets
+    static constexpr int OTHER_COST = 5;   // any malformed or misplaced call
+    static constexpr int STATE_EVERY = 4;  // ticks between state packets
     static constexpr int TOKEN_BYTES = 24;
     static constexpr int MATCH_ID_BYTES = 12;
 };
 
 struct RoomSetup {
-    std::string secret;                    // the room code
-    std::optional<double> half_seconds;    // half length of each duel, at least 1 s
-    std::string results_dir;               // "" writes no result files
-    std::ostream* console = nullptr;       // the "ZARVO_FINAL " lines
+    std::string secret;                             // the room code
+    std::optional<double> half_seconds;             // half length of each duel, at least 1 s
+    std::string results_dir;                        // "" writes no result files
+    std::ostream* console = nullptr;                // the "ZARVO_FINAL " lines
     std::function<std::string(size_t)> random_hex;  // count secure bytes as hex digits
 };
 
@@ -57,7 +57,7 @@ struct Budget {
 };
 
 class Room {
-public:
+  public:
     Room(RoomLink& link, RoomSetup setup);
 
     // Connection events, delivered between ticks.
@@ -89,7 +89,7 @@ public:
 
     const std::string& secret() const { return setup_.secret; }
 
-private:
+  private:
     void identify(uint32_t id, const Identify& m, int64_t now);
     void direction(uint32_t id, const Direction& m, int64_t now);
     void order(uint32_t id, const Order& m, int64_t now);

@@ -7,7 +7,9 @@
 namespace zarvo::online {
 namespace {
 
-SaveWire to_wire(const SaveRecord& s) { return {s.t, s.prep, s.x, s.y, s.side, s.end, s.result}; }
+SaveWire to_wire(const SaveRecord& s) {
+    return {s.t, s.prep, s.x, s.y, s.side, s.end, s.result};
+}
 
 SaveRecord from_wire(const SaveWire& w) {
     SaveRecord s;
@@ -29,8 +31,12 @@ int whole(double v) {
     return static_cast<int>(v);
 }
 
-Vec2 vec(const Vec2f& v) { return {v.x, v.y}; }
-Vec2f wire(const Vec2& v) { return {v.x, v.y}; }
+Vec2 vec(const Vec2f& v) {
+    return {v.x, v.y};
+}
+Vec2f wire(const Vec2& v) {
+    return {v.x, v.y};
+}
 
 }  // namespace
 
@@ -40,7 +46,7 @@ StatePacket snapshot(const Match& m) {
     p.players.resize(m.players.size() * PLAYER_BYTES);
     uint8_t* at = p.players.data();
     for (const PlayerState& q : m.players) {
-        const double values[12] = {q.p.x,    q.p.y, q.v.x,  q.v.y,        q.face.x,  q.face.y,
+        const double values[12] = {q.p.x,    q.p.y,  q.v.x,  q.v.y,           q.face.x, q.face.y,
                                    q.energy, q.kick, q.dive, double(q.cards), q.throw_, q.slide};
         for (double v : values) {
             put_half(at, v);
@@ -171,7 +177,8 @@ bool apply_state(const StatePacket& p, Match& mirror) {
         mirror.players[0].save = p.save0 ? std::optional<SaveRecord>(from_wire(*p.save0)) : std::nullopt;
         mirror.players[n].save = p.save1 ? std::optional<SaveRecord>(from_wire(*p.save1)) : std::nullopt;
         // Only whether a penalty kick is in flight reaches the mirror.
-        mirror.penalty_flight = p.penalty_flight ? std::optional<PenaltyFlight>(PenaltyFlight{}) : std::nullopt;
+        mirror.penalty_flight =
+            p.penalty_flight ? std::optional<PenaltyFlight>(PenaltyFlight{}) : std::nullopt;
         mirror.shootout = p.shootout;
     }
     if (p.positions >= 32) mirror.play_on = p.play_on;

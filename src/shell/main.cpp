@@ -14,7 +14,9 @@ namespace {
 // Set by SIGINT or SIGTERM; the one piece of process-wide state, owned by the root.
 volatile std::sig_atomic_t stop_requested = 0;
 
-void on_stop(int) { stop_requested = 1; }
+void on_stop(int) {
+    stop_requested = 1;
+}
 
 bool has_arg(int argc, char** argv, const char* name) {
     for (int i = 1; i < argc; ++i)
@@ -49,6 +51,7 @@ int run_server(bool loopback_only) {
 
 int main(int argc, char** argv) {
     if (has_arg(argc, argv, "--server")) return run_server(has_arg(argc, argv, "--test"));
-    std::cout << "Zarvo FC: el cliente del juego aún no está disponible; usa --server para la sala." << std::endl;
+    std::cout << "Zarvo FC: el cliente del juego aún no está disponible; usa --server para la sala."
+              << std::endl;
     return 0;
 }

@@ -65,7 +65,8 @@ void round_trip(Host& host, Client& client) {
     const std::vector<uint8_t> huge(MAX_PACKET + 1, 9);
     client.send(CHANNEL_CALLS, huge.data(), huge.size());
     ASSERT_TRUE(pump(host, hs, client, cs, [&] { return hs.got.size() >= 2 && !cs.got.empty(); }));
-    pump(host, hs, client, cs, [] { return false; }, 50);
+    pump(
+        host, hs, client, cs, [] { return false; }, 50);
     ASSERT_EQ(hs.got.size(), 2u);
     EXPECT_EQ(hs.got[0].channel, CHANNEL_CALLS);
     EXPECT_EQ(hs.got[0].bytes, call);
@@ -118,7 +119,8 @@ TEST(Net, DtlsRelayCarriesAllChannelsAndRefusesPlainPeers) {
     auto plain = connect_client("127.0.0.1", host->port(), VERSION, nullptr, err);
     ASSERT_TRUE(plain);
     Seen hs, cs;
-    pump(*host, hs, *plain, cs, [&] { return cs.connected || cs.disconnected; }, 2500);
+    pump(
+        *host, hs, *plain, cs, [&] { return cs.connected || cs.disconnected; }, 2500);
     EXPECT_FALSE(cs.connected);
     EXPECT_FALSE(hs.connected);
 }
@@ -136,7 +138,8 @@ TEST(Net, DtlsClientRefusesAnUntrustedOrMisnamedServer) {
         auto client = connect_client("127.0.0.1", host->port(), VERSION, &trust, err);
         ASSERT_TRUE(client);
         Seen hs, cs;
-        pump(*host, hs, *client, cs, [&] { return cs.connected || cs.disconnected; }, 5000);
+        pump(
+            *host, hs, *client, cs, [&] { return cs.connected || cs.disconnected; }, 5000);
         EXPECT_FALSE(cs.connected) << trust.server_name;
         EXPECT_TRUE(cs.disconnected) << trust.server_name;
         EXPECT_FALSE(hs.connected);

@@ -39,7 +39,8 @@ struct TestCerts {
                 ca_cert + q,
             "openssl req -x509" + ec + " -days 2 -subj /CN=OtherCA -keyout " + d + "/other.key -out " +
                 other_ca_cert + q,
-            "openssl req" + ec + " -subj /CN=localhost -keyout " + server_key + " -out " + d + "/server.csr" + q,
+            "openssl req" + ec + " -subj /CN=localhost -keyout " + server_key + " -out " + d + "/server.csr" +
+                q,
             "openssl x509 -req -days 2 -in " + d + "/server.csr -CA " + ca_cert + " -CAkey " + d +
                 "/ca.key -CAcreateserial -extfile " + d + "/ext.cnf -out " + server_cert + q,
         };

@@ -178,8 +178,10 @@ TEST(Calls, TextLimitsCountCharactersNotBytes) {
         size_t chars;
     };
     const size_t BAD = static_cast<size_t>(-1);
-    const Case cases[] = {{"", 0},           {"abc", 3},          {"–", 1},          {"\xf0\x9f\x98\x80", 1},
-                          {"\xc0\xaf", BAD}, {"\xed\xa0\x80", BAD}, {"\xe2\x82", BAD}, {"\xff", BAD}};
+    const Case cases[] = {{"", 0},           {"abc", 3},
+                          {"–", 1},          {"\xf0\x9f\x98\x80", 1},
+                          {"\xc0\xaf", BAD}, {"\xed\xa0\x80", BAD},
+                          {"\xe2\x82", BAD}, {"\xff", BAD}};
     for (const Case& c : cases) EXPECT_EQ(utf8_length(c.text), c.chars) << c.text;
 }
 
@@ -189,9 +191,17 @@ TEST(Half, RoundsToNearestAndKeepsSpecialValues) {
         uint16_t bits;
     };
     const Case cases[] = {
-        {0.0f, 0x0000},      {-0.0f, 0x8000},     {1.0f, 0x3c00},        {-2.0f, 0xc000},
-        {0.5f, 0x3800},      {65504.0f, 0x7bff},  {65520.0f, 0x7c00},    {1e9f, 0x7c00},
-        {5.9604645e-8f, 0x0001},                  {1e-9f, 0x0000},       {1.0009765625f, 0x3c01},
+        {0.0f, 0x0000},
+        {-0.0f, 0x8000},
+        {1.0f, 0x3c00},
+        {-2.0f, 0xc000},
+        {0.5f, 0x3800},
+        {65504.0f, 0x7bff},
+        {65520.0f, 0x7c00},
+        {1e9f, 0x7c00},
+        {5.9604645e-8f, 0x0001},
+        {1e-9f, 0x0000},
+        {1.0009765625f, 0x3c01},
         {1.00048828125f, 0x3c00},  // a tie rounds to even
         {std::numeric_limits<float>::infinity(), 0x7c00},
     };

@@ -72,7 +72,8 @@ struct TestPlayer {
         }
         if (shell.mirror.interval_left > 0) return;
         client.send_cmd(cmd);
-        if (client.frame % 50 == 0) client.send_action(client.frame % 100 == 0 ? "shoot" : "pass", 0.8, {1, 0});
+        if (client.frame % 50 == 0)
+            client.send_action(client.frame % 100 == 0 ? "shoot" : "pass", 0.8, {1, 0});
     }
 };
 
@@ -125,15 +126,17 @@ bool run(TestServer& server, const std::vector<TestPlayer*>& players, Done done,
         server.tick();
         for (TestPlayer* p : players) p->tick();
         if (done()) return true;
-        if (pace_us > 0) std::this_thread::sleep_for(std::chrono::microseconds(pace_us));
-        else if (i % 8 == 0) std::this_thread::yield();
+        if (pace_us > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(pace_us));
+        else if (i % 8 == 0)
+            std::this_thread::yield();
     }
     return false;
 }
 
 // A loopback UDP relay between clients and the server that the test can cut and restore.
 class CutProxy {
-public:
+  public:
     explicit CutProxy(int server_port) {
         server_ = addr(static_cast<uint16_t>(server_port));
         fd_ = open_socket();
@@ -167,14 +170,16 @@ public:
             for (int guard = 0; guard < 512; ++guard) {
                 const ssize_t n = ::recv(f.up, buf, sizeof buf, 0);
                 if (n < 0) break;
-                if (!cut) ::sendto(fd_, buf, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&f.from), sizeof f.from);
+                if (!cut)
+                    ::sendto(fd_, buf, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&f.from),
+                             sizeof f.from);
             }
         }
     }
     bool cut = false;
     int port = 0;
 
-private:
+  private:
     struct Flow {
         int up;
         sockaddr_in from;

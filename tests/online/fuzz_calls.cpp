@@ -23,14 +23,21 @@ zarvo::Match& mirror() {
 zarvo::online::Bytes reencode(const zarvo::online::Message& m) {
     using namespace zarvo::online;
     switch (*m.call) {
-        case CallId::IDENTIFY: return encode_identify(m.identify);
-        case CallId::ACCEPTED: return encode_accepted(m.text);
-        case CallId::DECLINE: return encode_decline(m.text);
-        case CallId::COMMENCE: return encode_commence(m.seat);
-        case CallId::DIRECTION: return encode_direction(m.direction);
-        case CallId::ORDER: return encode_order(m.order);
+        case CallId::IDENTIFY:
+            return encode_identify(m.identify);
+        case CallId::ACCEPTED:
+            return encode_accepted(m.text);
+        case CallId::DECLINE:
+            return encode_decline(m.text);
+        case CallId::COMMENCE:
+            return encode_commence(m.seat);
+        case CallId::DIRECTION:
+            return encode_direction(m.direction);
+        case CallId::ORDER:
+            return encode_order(m.order);
         case CallId::SYNC_STATE:
-        case CallId::FINAL_STATE: return encode_state(*m.call, m.frame, m.state);
+        case CallId::FINAL_STATE:
+            return encode_state(*m.call, m.frame, m.state);
     }
     return {};
 }

@@ -35,7 +35,8 @@ Bytes mutate(const Bytes& in, zarvo::Rng& rng) {
     Bytes b = in;
     const int edits = static_cast<int>(rng.randi_range(1, 4));
     for (int e = 0; e < edits; ++e) {
-        const size_t at = b.empty() ? 0 : static_cast<size_t>(rng.randi_range(0, static_cast<int64_t>(b.size()) - 1));
+        const size_t at =
+            b.empty() ? 0 : static_cast<size_t>(rng.randi_range(0, static_cast<int64_t>(b.size()) - 1));
         switch (rng.randi_range(0, 5)) {
             case 0:
                 if (!b.empty()) b[at] ^= static_cast<uint8_t>(1u << rng.randi_range(0, 7));
@@ -44,7 +45,8 @@ Bytes mutate(const Bytes& in, zarvo::Rng& rng) {
                 if (!b.empty()) b[at] = static_cast<uint8_t>(rng.randi_range(0, 255));
                 break;
             case 2:
-                b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), static_cast<uint8_t>(rng.randi_range(0, 255)));
+                b.insert(b.begin() + static_cast<std::ptrdiff_t>(at),
+                         static_cast<uint8_t>(rng.randi_range(0, 255)));
                 break;
             case 3:
                 if (!b.empty()) b.erase(b.begin() + static_cast<std::ptrdiff_t>(at));

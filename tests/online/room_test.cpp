@@ -23,7 +23,9 @@ struct Sent {
 struct FakeLink : RoomLink {
     std::vector<Sent> sent;
     std::vector<uint32_t> closed;
-    void send(uint32_t peer, uint8_t channel, const Bytes& b) override { sent.push_back({peer, channel, decode(b)}); }
+    void send(uint32_t peer, uint8_t channel, const Bytes& b) override {
+        sent.push_back({peer, channel, decode(b)});
+    }
     void disconnect(uint32_t peer) override { closed.push_back(peer); }
 };
 
@@ -54,7 +56,9 @@ struct RoomTest : ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(results); }
 
-    void recv(uint32_t id, uint8_t channel, const Bytes& b) { room->receive(id, channel, b.data(), b.size(), now); }
+    void recv(uint32_t id, uint8_t channel, const Bytes& b) {
+        room->receive(id, channel, b.data(), b.size(), now);
+    }
     void join(uint32_t id, const std::string& code = CODE, const std::string& token = "") {
         room->peer_added(id, now);
         recv(id, 0, encode_identify({code, token}));
@@ -347,7 +351,7 @@ TEST_F(RoomTest, HostileMessagesChangeNothingAndCountAgainstTheSender) {
     const Match before = *room->match_state;
     const StatePacket packet;
     Bytes nan_order = encode_order({"shoot", 0.5, {0, 0}});
-    const uint8_t NAN_BYTES[4] = {0x00, 0x00, 0xc0, 0x7f};  // binary32 quiet NaN, little-endian
+    const uint8_t NAN_BYTES[4] = {0x00, 0x00, 0xc0, 0x7f};      // binary32 quiet NaN, little-endian
     std::copy(NAN_BYTES, NAN_BYTES + 4, nan_order.end() - 12);  // over the power
     const Bytes hostile[] = {
         encode_commence(0),
@@ -355,10 +359,10 @@ TEST_F(RoomTest, HostileMessagesChangeNothingAndCountAgainstTheSender) {
         encode_decline("x"),
         encode_state(CallId::SYNC_STATE, 1, packet),
         encode_state(CallId::FINAL_STATE, 1, packet),
-        encode_identify({CODE, ""}),          // a seated player: ignored
-        Bytes{0x42, 1, 2, 3},                 // unknown call
-        Bytes(4096, 0x06),                    // oversized garbage order
-        {},                                   // empty
+        encode_identify({CODE, ""}),            // a seated player: ignored
+        Bytes{0x42, 1, 2, 3},                   // unknown call
+        Bytes(4096, 0x06),                      // oversized garbage order
+        {},                                     // empty
         encode_order({"teleport", 1, {0, 0}}),  // not an action key
         nan_order,
     };
@@ -392,8 +396,12 @@ TEST(RoomCode, ComparisonIsExact) {
         const char *a, *b;
         bool same;
     };
-    const Case cases[] = {{"abcdef", "abcdef", true}, {"abcdef", "abcdeF", false}, {"abcdef", "abcdefg", false},
-                          {"abcdef", "", false},      {"", "", true},              {"ñandú1", "ñandú1", true}};
+    const Case cases[] = {{"abcdef", "abcdef", true},
+                          {"abcdef", "abcdeF", false},
+                          {"abcdef", "abcdefg", false},
+                          {"abcdef", "", false},
+                          {"", "", true},
+                          {"ñandú1", "ñandú1", true}};
     for (const Case& c : cases) EXPECT_EQ(same_code(c.a, c.b), c.same) << c.a << " / " << c.b;
 }
 

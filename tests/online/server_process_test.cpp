@@ -3,9 +3,9 @@
 #include "duel_harness.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <signal.h>
 #include <sys/wait.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <regex>
@@ -24,15 +24,15 @@ std::string slurp(const std::filesystem::path& p) {
 
 // One run of the program with its own environment, its output in files.
 class Process {
-public:
+  public:
     Process(std::vector<std::string> args, const std::map<std::string, std::string>& env)
         : dir_(temp_folder("zarvo_proc_" + std::to_string(++count_))) {
         std::filesystem::create_directories(dir_);
         const std::string out = (dir_ / "out").string(), err = (dir_ / "err").string();
         pid_ = ::fork();
         if (pid_ == 0) {
-            for (const char* k : {"ZARVO_PORT", "ZARVO_CODE", "ZARVO_TLS_CERT", "ZARVO_TLS_KEY", "ZARVO_TEST_SECONDS",
-                                  "ZARVO_RESULTS"})
+            for (const char* k : {"ZARVO_PORT", "ZARVO_CODE", "ZARVO_TLS_CERT", "ZARVO_TLS_KEY",
+                                  "ZARVO_TEST_SECONDS", "ZARVO_RESULTS"})
                 ::unsetenv(k);
             for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
             std::freopen(out.c_str(), "w", stdout);
@@ -79,7 +79,7 @@ public:
         return wait_exit(5000);
     }
 
-private:
+  private:
     static inline int count_ = 0;
     std::filesystem::path dir_;
     pid_t pid_ = -1;
@@ -110,7 +110,9 @@ TEST(ServerProcess, BadPortsAndDtlsSetUpsExitWithStatusOne) {
         {{{"ZARVO_PORT", "0"}}, "No fue posible abrir UDP 0"},
         {{{"ZARVO_PORT", "65536"}}, "No fue posible abrir UDP 65536"},
         {{{"ZARVO_PORT", "-5"}}, "No fue posible abrir UDP -5"},
-        {{{"ZARVO_PORT", port}, {"ZARVO_TLS_CERT", "/nonexistent/cert.pem"}, {"ZARVO_TLS_KEY", "/nonexistent/k"}},
+        {{{"ZARVO_PORT", port},
+          {"ZARVO_TLS_CERT", "/nonexistent/cert.pem"},
+          {"ZARVO_TLS_KEY", "/nonexistent/k"}},
          "No se pudo habilitar DTLS"},
     };
     for (const Case& c : cases) {
@@ -133,7 +135,8 @@ TEST(ServerProcess, ShortCodesAreReplacedByAPrintedOne) {
         ASSERT_TRUE(p.wait_for("Sala lista UDP " + port + "\n")) << p.err();
         const std::string out = p.out();
         std::smatch m;
-        ASSERT_TRUE(std::regex_search(out, m, std::regex("Zarvo FC · Código temporal de sala: ([0-9a-f]+)\n")));
+        ASSERT_TRUE(
+            std::regex_search(out, m, std::regex("Zarvo FC · Código temporal de sala: ([0-9a-f]+)\n")));
         EXPECT_EQ(m[1].length(), 10);
         EXPECT_LT(out.find("Código temporal"), out.find("Modo LAN"));
         EXPECT_EQ(p.stop(), 0);
