@@ -20,12 +20,17 @@ const std::vector<int>& formation_rows(int n, int form) {
     return ELEVEN[static_cast<size_t>(form >= 0 && form <= 3 ? form : 0)];
 }
 
-// A seed that differs from one set-up to the next.
+// A seed that differs from one set-up to the next (the clock alone where the system
+// offers no random device).
 uint64_t fresh_seed() {
-    std::random_device device;
-    const uint64_t high = static_cast<uint64_t>(device()) << 32;
     const uint64_t now = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    return (high | device()) ^ (now * 0x9E3779B97F4A7C15ULL);
+    uint64_t entropy = 0;
+    try {
+        std::random_device device;
+        entropy = (static_cast<uint64_t>(device()) << 32) | device();
+    } catch (...) {
+    }
+    return entropy ^ (now * 0x9E3779B97F4A7C15ULL);
 }
 
 }  // namespace
@@ -199,7 +204,7 @@ void Match::give(int i) {
         carry_start = players[static_cast<size_t>(i)].p;
         if (static_cast<size_t>(s) < brains.size()) {
             Tactics& brain = brains[static_cast<size_t>(s)];
-            brain.level = humans[static_cast<size_t>(s)] ? 2 : diff;
+            brain.level = humans[static_cast<size_t>(s)] ? 2 : std::clamp(diff, 0, 4);
             brain.received(*this, i);
         }
         if (from_mate) {

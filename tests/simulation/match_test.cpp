@@ -286,9 +286,12 @@ TEST(MatchGive, BookkeepingOfTheHandOver) {
     m.give(8);
     EXPECT_EQ(m.stats[0].passes, 1);
     m.restart_type = "Córner";
+    m.diff = 9;  // written from outside: the brain's level stays within its tables
     m.give(15);
     EXPECT_EQ(m.restart_type, "");
     EXPECT_EQ(m.active[1], 15);
+    EXPECT_EQ(m.brains[1].level, 4);
+    EXPECT_EQ(m.brains[0].level, 2);  // a person's side
     // Side 1's completed passes do not count for the drill.
     m.last_passer = 15;
     m.owner = -1;

@@ -323,7 +323,9 @@ TEST(MatchTick, EveryoneStaysInsideTheLinesInLivePlay) {
     EXPECT_NEAR(m.players[13].p.x, -52.26, 1e-6);
     EXPECT_NEAR(m.players[13].p.y, 33.76, 1e-6);
     for (int k = 0; k < 600; ++k) {
+        const bool was_live = m.freeze == 0.0 && !m.penalty && !m.penalty_flight;
         m.step(DT);
+        if (!was_live || m.freeze > 0.0) continue;  // a restart may place a taker on a line
         for (const PlayerState& p : m.players) {
             ASSERT_LE(std::abs(p.p.x), 52.26 + 1e-9);
             ASSERT_LE(std::abs(p.p.y), 33.76 + 1e-9);
