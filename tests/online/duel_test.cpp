@@ -150,6 +150,41 @@ TEST(Duel, RefusalsAndSilentOrForeignConnections) {
     EXPECT_TRUE(silent_up);
     EXPECT_GE(down_at - silent_at, 6400);
     EXPECT_LE(down_at - silent_at, 9000);  // loose: real scheduling moves the hand clock
+    // A flood from a stranger (junk, oversized datagrams, calls only the server sends) and
+    // from a seated player far over its budget: the server keeps serving both players.
+    auto flooder = net::connect_client("127.0.0.1", static_cast<uint16_t>(s.port), online::PROTOCOL_VERSION,
+                                       nullptr, err);
+    bool flooder_up = false;
+    ASSERT_TRUE(run(
+        s, {&a, &b},
+        [&] {
+            net::Event e;
+            while (flooder->poll(e)) flooder_up |= e.kind == net::EventKind::CONNECTED;
+            flooder->flush();
+            return flooder_up;
+        },
+        600));
+    const online::Bytes junk[] = {
+        online::Bytes(3000, 0xee), online::Bytes(net::MAX_PACKET + 100, 7), online::encode_commence(0),
+        online::encode_state(online::CallId::FINAL_STATE, 1, {}), online::Bytes{5, 1}};
+    for (int i = 0; i < 400; ++i) {
+        const auto& j = junk[i % 5];
+        flooder->send(static_cast<uint8_t>(i % 3), j.data(), j.size());
+        b.client.send_action(i % 2 ? "shoot" : "nonsense", 0.5, {1, 0});
+    }
+    flooder->flush();
+    const int64_t seq_a = a.client.last_seq;
+    ASSERT_TRUE(run(
+        s, {&a, &b},
+        [&] {
+            net::Event e;
+            while (flooder->poll(e)) {
+            }
+            flooder->flush();
+            return a.client.last_seq > seq_a + 40 && b.client.last_seq > seq_a + 40;
+        },
+        600));
+    EXPECT_EQ(s.room().players.size(), 2u);
     // The duel went on untouched.
     EXPECT_EQ(s.room().seats[0] != 0 && s.room().seats[1] != 0, true);
     EXPECT_EQ(a.shell.screen_now, "match");

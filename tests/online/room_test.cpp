@@ -391,6 +391,20 @@ TEST_F(RoomTest, HostileMessagesChangeNothingAndCountAgainstTheSender) {
     EXPECT_FALSE(to(3, CallId::SYNC_STATE).empty());
 }
 
+TEST_F(RoomTest, AnOrderActsForTheSendersOwnSide) {
+    start_duel();
+    Match& m = *room->match_state;
+    m.freeze = 0;
+    m.give(m.active[0]);
+    recv(3, 0, encode_order({"pass", 1.7, {0, 2}}));  // seat 1 can't kick side 0's ball
+    EXPECT_FALSE(m.windup);
+    recv(2, 0, encode_order({"pass", 1.7, {0, 2}}));
+    ASSERT_TRUE(m.windup);
+    EXPECT_EQ(m.windup->id, m.active[0]);
+    EXPECT_EQ(m.windup->power, 1.0);
+    EXPECT_EQ(m.windup->aim, (Vec2{0, 1}));
+}
+
 TEST(RoomCode, ComparisonIsExact) {
     struct Case {
         const char *a, *b;
