@@ -12,17 +12,27 @@ using namespace zarvo::online;
 
 TEST(ServerSettings, PortIsAWholeNumberFrom1To65535) {
     const std::pair<const char*, std::optional<uint16_t>> cases[] = {
-        {"7000", 7000}, {"1", 1},         {"65535", 65535},        {"0", std::nullopt},  {"65536", std::nullopt},
-        {"", std::nullopt}, {"-1", std::nullopt}, {"70a", std::nullopt}, {" 7000", std::nullopt},
-        {"99999999999999999999", std::nullopt}, {"7000.0", std::nullopt}};
+        {"7000", 7000},          {"1", 1},
+        {"65535", 65535},        {"0", std::nullopt},
+        {"65536", std::nullopt}, {"", std::nullopt},
+        {"-1", std::nullopt},    {"70a", std::nullopt},
+        {" 7000", std::nullopt}, {"99999999999999999999", std::nullopt},
+        {"7000.0", std::nullopt}};
     for (const auto& [text, want] : cases) EXPECT_EQ(parse_port(text), want) << text;
 }
 
 TEST(ServerSettings, HalfSecondsAreAtLeastOneAndOtherwiseTheMatchsOwn) {
-    const std::pair<const char*, std::optional<double>> cases[] = {
-        {"90", 90.0},         {"2.5", 2.5},         {"0", 1.0},           {"-4", 1.0},     {"0.25", 1.0},
-        {"nan", std::nullopt}, {"inf", std::nullopt}, {"1e400", std::nullopt}, {"", std::nullopt},
-        {"abc", std::nullopt}, {"12s", std::nullopt}};
+    const std::pair<const char*, std::optional<double>> cases[] = {{"90", 90.0},
+                                                                   {"2.5", 2.5},
+                                                                   {"0", 1.0},
+                                                                   {"-4", 1.0},
+                                                                   {"0.25", 1.0},
+                                                                   {"nan", std::nullopt},
+                                                                   {"inf", std::nullopt},
+                                                                   {"1e400", std::nullopt},
+                                                                   {"", std::nullopt},
+                                                                   {"abc", std::nullopt},
+                                                                   {"12s", std::nullopt}};
     for (const auto& [text, want] : cases) EXPECT_EQ(parse_half_seconds(text), want) << text;
     EXPECT_EQ(parse_half_seconds(nullptr), std::nullopt);
 }
