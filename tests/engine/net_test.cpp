@@ -144,6 +144,18 @@ TEST(Net, DtlsClientRefusesAnUntrustedOrMisnamedServer) {
         EXPECT_TRUE(cs.disconnected) << trust.server_name;
         EXPECT_FALSE(hs.connected);
     }
+    // The system's trusted authorities don't know the test authority either (or, on a
+    // machine without a store, DTLS can't be set up at all).
+    const TlsTrust system{"localhost", ""};
+    if (auto client = connect_client("127.0.0.1", host->port(), VERSION, &system, err)) {
+        Seen hs, cs;
+        pump(
+            *host, hs, *client, cs, [&] { return cs.connected || cs.disconnected; }, 5000);
+        EXPECT_FALSE(cs.connected);
+        EXPECT_TRUE(cs.disconnected);
+    } else {
+        EXPECT_EQ(err, OpenError::DTLS);
+    }
     // A CA that is not a certificate at all is a set-up failure.
     const TlsTrust junk{"localhost", "not a certificate"};
     EXPECT_FALSE(connect_client("127.0.0.1", host->port(), VERSION, &junk, err));
