@@ -99,7 +99,7 @@ void Room::receive(uint32_t id, uint8_t channel, const uint8_t* data, size_t siz
     }
     switch (*m.call) {
         case CallId::IDENTIFY:
-            identify(id, m.identify, now);
+            identify(id, m.identify);
             break;
         case CallId::DIRECTION:
             direction(id, m.direction, now);
@@ -127,8 +127,7 @@ void Room::decline(uint32_t id, const std::string& reason) {
     link_.disconnect(id);
 }
 
-void Room::identify(uint32_t id, const Identify& m, int64_t now) {
-    (void)now;
+void Room::identify(uint32_t id, const Identify& m) {
     if (!deadlines.count(id) || players.count(id)) return;
     deadlines.erase(id);
     if (!same_code(m.code, setup_.secret)) return decline(id, WRONG_CODE);

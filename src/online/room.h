@@ -90,7 +90,7 @@ class Room {
     const std::string& secret() const { return setup_.secret; }
 
   private:
-    void identify(uint32_t id, const Identify& m, int64_t now);
+    void identify(uint32_t id, const Identify& m);
     void direction(uint32_t id, const Direction& m, int64_t now);
     void order(uint32_t id, const Order& m, int64_t now);
     void seat_player(uint32_t id, int seat);
