@@ -87,7 +87,17 @@ struct TestServer {
     int status = 1;
     int port = 0;
 
+    // Result files go to a temporary folder unless the test names one.
+    std::filesystem::path own_results;
+
+    TestServer(std::initializer_list<std::pair<const std::string, std::string>> values)
+        : TestServer(std::map<std::string, std::string>(values)) {}
     explicit TestServer(std::map<std::string, std::string> values) : env(std::move(values)) {
+        if (!env.count("ZARVO_RESULTS")) {
+            own_results = std::filesystem::temp_directory_path() /
+                          ("zarvo_results_" + std::to_string(::getpid()) + "_" + std::to_string(++made()));
+            env["ZARVO_RESULTS"] = own_results.string();
+        }
         const int base = 20000 + static_cast<int>(::getpid() * 37 % 30000);
         for (int attempt = 0; attempt < 40 && status != 0; ++attempt) {
             port = base + attempt * 13;
@@ -107,6 +117,16 @@ struct TestServer {
             status = net->serve(o);
         }
         port = net->port;
+    }
+    ~TestServer() {
+        std::error_code ec;
+        if (!own_results.empty()) std::filesystem::remove_all(own_results, ec);
+    }
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+    static int& made() {
+        static int n = 0;
+        return n;
     }
     void tick() {
         ++ticks;

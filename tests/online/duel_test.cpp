@@ -106,7 +106,7 @@ TEST(Duel, TwoPlayersPlayADuelAndASecondOneFollows) {
 }
 
 TEST(Duel, RefusalsAndSilentOrForeignConnections) {
-    TestServer s({{"ZARVO_CODE", CODE}, {"ZARVO_RESULTS", ""}});
+    TestServer s({{"ZARVO_CODE", CODE}});
     ASSERT_EQ(s.status, 0);
     TestPlayer a(s.port), b(s.port), wrong(s.port), third(s.port);
     ASSERT_TRUE(seat_both(s, a, b));
@@ -191,7 +191,7 @@ TEST(Duel, RefusalsAndSilentOrForeignConnections) {
 }
 
 TEST(Duel, ADroppedPlayerReconnectsAndAnAbsentOneLosesByWalkover) {
-    TestServer s({{"ZARVO_CODE", CODE}, {"ZARVO_RESULTS", ""}});
+    TestServer s({{"ZARVO_CODE", CODE}});
     ASSERT_EQ(s.status, 0);
     CutProxy proxy(s.port);
     TestPlayer a(proxy.port), b(s.port);
@@ -237,7 +237,7 @@ TEST(Duel, ADroppedPlayerReconnectsAndAnAbsentOneLosesByWalkover) {
 }
 
 TEST(Duel, AClientWhoseServerStaysUnreachableGivesUpAfterItsWindow) {
-    TestServer s({{"ZARVO_CODE", CODE}, {"ZARVO_RESULTS", ""}});
+    TestServer s({{"ZARVO_CODE", CODE}});
     ASSERT_EQ(s.status, 0);
     CutProxy proxy(s.port);
     TestPlayer a(proxy.port), b(s.port);

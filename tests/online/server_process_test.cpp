@@ -88,7 +88,7 @@ class Process {
 
 int free_port() {
     // A port the in-process server could open is free for the program right after.
-    TestServer probe({{"ZARVO_CODE", "probe-code"}, {"ZARVO_RESULTS", ""}});
+    TestServer probe({{"ZARVO_CODE", "probe-code"}});
     const int p = probe.port;
     return p;
 }
@@ -122,7 +122,7 @@ TEST(ServerProcess, BadPortsAndDtlsSetUpsExitWithStatusOne) {
         EXPECT_EQ(p.out().find("Sala lista"), std::string::npos);
     }
     // A port already taken.
-    TestServer holder({{"ZARVO_CODE", "holder-code"}, {"ZARVO_RESULTS", ""}});
+    TestServer holder({{"ZARVO_CODE", "holder-code"}});
     Process p({"--server", "--test"}, {{"ZARVO_PORT", std::to_string(holder.port)}});
     EXPECT_EQ(p.wait_exit(), 1);
     EXPECT_NE(p.err().find("No fue posible abrir UDP " + std::to_string(holder.port)), std::string::npos);
