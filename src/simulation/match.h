@@ -155,6 +155,7 @@ struct Match {
     static constexpr double HALF_ANALYSIS = 5.65;   // s of the half-time analysis
     static constexpr double COUNTDOWN = 3.0;        // s of the half-time show's closing countdown
     static constexpr double BALL_RADIUS = 0.11;     // the ball's resting height
+    static constexpr double LINE_MARGIN = 0.24;     // players stay this far inside the lines in play
     // The ten action keys; the first five are the kick keys.
     static constexpr std::array<std::string_view, 10> ACTION_KEYS{
         "pass", "through", "cross", "shoot", "finesse", "skill", "switch", "tackle", "slide", "simulate"};

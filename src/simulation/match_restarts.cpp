@@ -20,7 +20,6 @@ constexpr double THROW_END_GAP = 1.0;        // m a throw-in keeps from either g
 constexpr double PUSH_RADIUS = 3.0;          // rivals nearer the ball than this are moved
 constexpr double PUSH_BACK = 3.0;            // m along the pitch
 constexpr double TAKER_BEHIND = 0.4;         // m between the taker and the ball
-constexpr double LINE_MARGIN = 0.24;         // players stay this far inside the lines
 constexpr const char* SEPARATOR = " · ";
 
 // −1 or +1 for the half of the pitch across; the middle counts as +y.
@@ -178,8 +177,11 @@ void Match::judge_lines() {
 void Match::offside_stop() {
     // The marks belong to the side that passed (its passer is the last to touch the
     // ball): the other side restarts.
+    // A marked player may reach the ball just past a line; the free kick is taken on the pitch.
     const int s = !offside.empty() ? side(offside.front()) : side(last);
-    stop_play("Fuera de juego", 1 - s, ball);
+    const Vec2 spot{clamp(ball.x, -(w - LINE_MARGIN), w - LINE_MARGIN),
+                    clamp(ball.y, -(h - LINE_MARGIN), h - LINE_MARGIN)};
+    stop_play("Fuera de juego", 1 - s, spot);
 }
 
 }  // namespace zarvo

@@ -15,7 +15,6 @@ constexpr double INTERVAL_EPSILON = 0.00001;
 constexpr double FREEZE_EPSILON = 0.000001;
 constexpr double GROUND_BRAKE = 12.0;   // m/s² for a player on the ground
 constexpr double WET_SLIP_BRAKE = 7.8;  // m/s² after a slip on a wet pitch
-constexpr double LINE_MARGIN = 0.24;    // players stay this far inside the lines
 constexpr double STOPPAGE_ROLL_BRAKE = 5.6;
 constexpr double COMPUTER_PENALTY_WAIT = 1.65;
 constexpr double HUMAN_PENALTY_WAIT = 4.5;

@@ -524,6 +524,16 @@ TEST(MatchRestarts, OffsideGivesADirectFreeKickToTheOtherSide) {
     EXPECT_EQ(m.score, (std::array<int, 2>{0, 1}));
 }
 
+TEST(MatchRestarts, AnOffsideFreeKickJustPastALineIsTakenOnThePitch) {
+    Match m = live();
+    clear_pitch(m);
+    loose_ball(m, {30.0, 34.3}, 0.11, 6);  // collected by a marked player before the line test
+    m.offside = {9};
+    m.offside_stop();
+    EXPECT_NEAR(m.restart_at.x, 30.0, 1e-12);
+    EXPECT_NEAR(m.restart_at.y, m.h - Match::LINE_MARGIN, 1e-12);
+}
+
 TEST(MatchRestarts, OtherKindsRunTheirRestart) {
     Match m = live();
     m.stop_play("Penal", 1, {}, "pen");
