@@ -1,8 +1,7 @@
 # The 3D side of the engine: maths, meshes, images, glTF models and the renderer.
 
 # stb's decoder and writer, compiled once for the whole engine.
-add_library(zarvo_stb STATIC ${CMAKE_CURRENT_LIST_DIR}/stb_impl.cpp)
-target_include_directories(zarvo_stb SYSTEM PUBLIC /usr/include/stb)
+add_library(zarvo_stb STATIC ${CMAKE_CURRENT_LIST_DIR}/image_codecs.cpp)
 target_compile_options(zarvo_stb PRIVATE -w)
 set_target_properties(zarvo_stb PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
@@ -11,6 +10,13 @@ add_library(zarvo_scene3d STATIC
   ${CMAKE_CURRENT_LIST_DIR}/math3d.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mesh.cpp
   ${CMAKE_CURRENT_LIST_DIR}/image.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/skeleton.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gltf_loader.cpp
 )
 target_include_directories(zarvo_scene3d PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(zarvo_scene3d PUBLIC zarvo_stb PRIVATE zarvo_warnings)
+
+# tinygltf, compiled once, with nlohmann-json.
+add_library(zarvo_tinygltf STATIC ${CMAKE_CURRENT_LIST_DIR}/gltf_impl.cpp)
+target_compile_options(zarvo_tinygltf PRIVATE -w)
+target_link_libraries(zarvo_scene3d PRIVATE zarvo_tinygltf)

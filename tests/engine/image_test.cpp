@@ -1,7 +1,7 @@
 #include "engine/image.h"
 
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
+#include <stb/stb_image_write.h>
 
 #include <cstdio>
 #include <filesystem>
