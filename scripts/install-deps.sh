@@ -10,6 +10,8 @@ packages=(
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1 libtinygltf-dev nlohmann-json3-dev libstb-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # engine: window, GL, text, images
+  libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1 libfreetype-dev libstb-dev fonts-dejavu-core
 )
 
 missing=()
