@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/input.h"  // Vec2
+
 namespace zarvo {
 
 constexpr float PI = 3.14159265358979323846f;
@@ -16,15 +18,6 @@ inline float clampf(float x, float lo, float hi) { return x < lo ? lo : (x > hi 
 float smoothstep(float a, float b, float x);
 // Non-negative remainder.
 float fmod_pos(float x, float m);
-
-struct Vec2 {
-    float x = 0, y = 0;
-    Vec2 operator+(Vec2 o) const { return {x + o.x, y + o.y}; }
-    Vec2 operator-(Vec2 o) const { return {x - o.x, y - o.y}; }
-    Vec2 operator*(float s) const { return {x * s, y * s}; }
-    Vec2 operator*(Vec2 o) const { return {x * o.x, y * o.y}; }
-    bool operator==(const Vec2&) const = default;
-};
 
 struct Vec3 {
     float x = 0, y = 0, z = 0;

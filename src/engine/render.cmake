@@ -1,9 +1,6 @@
 # The 3D side of the engine: maths, meshes, images, glTF models and the renderer.
 
-# stb's decoder and writer, compiled once for the whole engine.
-add_library(zarvo_stb STATIC ${CMAKE_CURRENT_LIST_DIR}/image_codecs.cpp)
-target_compile_options(zarvo_stb PRIVATE -w)
-set_target_properties(zarvo_stb PROPERTIES POSITION_INDEPENDENT_CODE ON)
+# stb comes from the core engine (zarvo_stb, core.cmake).
 
 # What needs no GL context: maths, CPU meshes and images, glTF models and skeletons.
 add_library(zarvo_scene3d STATIC
