@@ -16,9 +16,6 @@
 
 namespace zarvo {
 
-// The renderer's limit on morph targets per surface; further targets are dropped.
-constexpr int MAX_MORPH_TARGETS = 40;
-
 struct ModelNode {
     std::string name;
     int parent = -1;

@@ -13,6 +13,9 @@ namespace zarvo {
 
 class Material;
 
+// The renderer's limit on morph targets per surface; models with more drop the rest.
+constexpr int MAX_MORPH_TARGETS = 40;
+
 // Something the renderer keeps on the GPU for a CPU object (buffers, textures).
 struct GpuResource {
     virtual ~GpuResource() = default;

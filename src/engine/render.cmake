@@ -17,3 +17,15 @@ target_link_libraries(zarvo_scene3d PUBLIC zarvo_stb PRIVATE zarvo_warnings)
 add_library(zarvo_tinygltf STATIC ${CMAKE_CURRENT_LIST_DIR}/gltf_impl.cpp)
 target_compile_options(zarvo_tinygltf PRIVATE -w)
 target_link_libraries(zarvo_scene3d PRIVATE zarvo_tinygltf)
+
+# The renderer: GL programs, textures, the 3D nodes and the 3D pass.
+add_library(zarvo_render STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/texture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/material.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/node3d.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/camera.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/skinned_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shader_program.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/renderer3d.cpp
+)
+target_link_libraries(zarvo_render PUBLIC zarvo_scene3d zarvo_engine PkgConfig::ZARVO_EPOXY PRIVATE zarvo_warnings)
