@@ -231,8 +231,10 @@ void upload_texture(const Texture& t, float max_aniso) {
     const GLint wrap = t.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    // Anisotropic filtering only goes with filtered, mipmapped textures.
     if (max_aniso > 1.0f)
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::clamp(t.anisotropy, 1.0f, max_aniso));
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                        t.linear && t.mipmaps ? std::clamp(t.anisotropy, 1.0f, max_aniso) : 1.0f);
     t.gpu_revision = img.revision();
     t.gpu_settings = settings;
 }

@@ -252,6 +252,70 @@ TEST_F(RenderFixture, InstancedBatchDrawsManyBoxesInOneCall) {
     EXPECT_EQ(renderer->stats().instances, 9);
 }
 
+TEST_F(RenderFixture, TexturesRepeatAndEmissionAdds) {
+    camera->position = {0, 0, 3};
+    Image img(2, 1, ImageFormat::RGBA8);
+    img.set_pixel(0, 0, {1, 0, 0, 1});
+    img.set_pixel(1, 0, {0, 1, 0, 1});
+    auto tex = Texture::from_image(img);
+    tex->linear = false;
+    tex->mipmaps = false;
+    auto m = plain({1, 1, 1, 1}, true);
+    m->albedo_texture = tex;
+    m->uv_scale = {2, 1};  // the two texels twice across the quad
+    add_mesh(make_mesh(quad_surface({2, 2})), m, {});
+    draw();
+    const float xs[4] = {-0.75f, -0.25f, 0.25f, 0.75f};
+    for (int i = 0; i < 4; ++i) {
+        const Rgb c = at_point({xs[i], 0, 0});
+        EXPECT_EQ(c.r, i % 2 == 0 ? 255 : 0) << i;
+        EXPECT_EQ(c.g, i % 2 == 0 ? 0 : 255) << i;
+    }
+    // An edit of the image reaches the texture on the next frame.
+    tex->edit_image().set_pixel(0, 0, {0, 0, 1, 1});
+    m->emission = {0.2f, 0, 0, 1};
+    m->emission_energy = 2;
+    draw();
+    const Rgb c = at_point({-0.75f, 0, 0});
+    EXPECT_NEAR(c.r, 102, 1);
+    EXPECT_EQ(c.b, 255);
+}
+
+TEST_F(RenderFixture, BlendingFacesAndCullMargin) {
+    camera->position = {0, 0, 4};
+    auto quad = make_mesh(quad_surface({1, 1}));
+    add_mesh(make_mesh(quad_surface({8, 8})), plain({1, 0, 0, 1}, true), {0, 0, -1});
+    auto add_mat = plain({0, 1, 0, 1}, true);
+    add_mat->blend = BlendMode::ADD;
+    add_mesh(quad, add_mat, {-1, 0, 0});
+    auto half = plain({0, 0, 1, 0.5f}, true);
+    half->blend = BlendMode::ALPHA;
+    add_mesh(quad, half, {0, 0, 0});
+    // Seen from behind: drawn only when double-sided.
+    auto* back = add_mesh(quad, plain({1, 1, 1, 1}, true), {1, 0.6f, 0});
+    back->rotation = Quat::axis_angle({0, 1, 0}, PI);
+    auto two_sided = plain({1, 1, 1, 1}, true);
+    two_sided->double_sided = true;
+    auto* back2 = add_mesh(quad, two_sided, {1, -0.6f, 0});
+    back2->rotation = Quat::axis_angle({0, 1, 0}, PI);
+    draw();
+    const Rgb added = at_point({-1, 0, 0}), mixed = at_point({0, 0, 0});
+    EXPECT_EQ(added.r, 255);
+    EXPECT_EQ(added.g, 255);
+    EXPECT_NEAR(mixed.r, 128, 1);
+    EXPECT_NEAR(mixed.b, 128, 1);
+    EXPECT_EQ(at_point({1, 0.6f, 0}).g, 0);
+    EXPECT_EQ(at_point({1, -0.6f, 0}).g, 255);
+
+    // A box just outside the view is culled unless its margin reaches in.
+    auto* edge = add_mesh(make_mesh(box_surface()), plain({1, 1, 1, 1}, true), {0, 4.5f, 0});
+    draw();
+    const int drawn = renderer->stats().draw_calls;
+    edge->extra_cull_margin = 2;
+    draw();
+    EXPECT_EQ(renderer->stats().draw_calls, drawn + 1);
+}
+
 TEST_F(RenderFixture, AcesToneMapCompressesBrightValues) {
     camera->position = {0, 0, 3};
     auto m = plain({2, 2, 2, 1}, true);
