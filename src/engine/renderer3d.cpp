@@ -520,6 +520,8 @@ ShaderProgram* scene_program(ProgramCache& cache, uint32_t flags, const Shader* 
     if (user && !user->error().empty()) return nullptr;
     const bool with_user = user && (flags & (F_USER_VERTEX | F_USER_FRAGMENT));
     const std::string key = "scene:" + std::to_string(flags) + ":" + (with_user ? std::to_string(user->id()) : "0");
+    ShaderProgram* cached = nullptr;
+    if (cache.find(key, &cached)) return cached;
     std::string body = shaders::SCENE_PROLOGUE;
     if (with_user) body += user->code() + "\n";
     body += shaders::SCENE_MAIN;
@@ -820,6 +822,9 @@ void Renderer3D::render(Node* root, int width, int height) {
                 if (!p) continue;
                 glUseProgram(p->id());
                 bind_common(*p, it, lv, lp);
+                // Closed meshes cast from their front faces only, which halves the triangles set up.
+                if (it.material && it.material->double_sided) glDisable(GL_CULL_FACE);
+                else glEnable(GL_CULL_FACE);
                 draw_item(it);
                 ++stats_.shadow_draw_calls;
             }

@@ -174,13 +174,13 @@ float shadow_factor(vec3 n, vec3 l) {
     vec3 c = s.xyz / s.w;
     vec4 tile = u_shadow_tile[split];
     if (c.x < tile.x || c.x > tile.z || c.y < tile.y || c.y > tile.w || c.z > 1.0) return 1.0;
-    float sum = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x) {
-            vec2 uv = clamp(c.xy + vec2(float(x), float(y)) * u_shadow_texel * u_shadow_blur, tile.xy, tile.zw);
-            sum += texture(u_shadow_map, vec3(uv, c.z));
-        }
-    return mix(1.0, sum / 9.0, u_shadow_opacity);
+    // Four filtered taps (each a 2 × 2 comparison) spread by the blur radius.
+    vec2 d = u_shadow_texel * (0.5 + u_shadow_blur * 0.75);
+    float sum = texture(u_shadow_map, vec3(clamp(c.xy + vec2(-d.x, -d.y), tile.xy, tile.zw), c.z));
+    sum += texture(u_shadow_map, vec3(clamp(c.xy + vec2(d.x, -d.y), tile.xy, tile.zw), c.z));
+    sum += texture(u_shadow_map, vec3(clamp(c.xy + vec2(-d.x, d.y), tile.xy, tile.zw), c.z));
+    sum += texture(u_shadow_map, vec3(clamp(c.xy + vec2(d.x, d.y), tile.xy, tile.zw), c.z));
+    return mix(1.0, sum * 0.25, u_shadow_opacity);
 }
 #endif
 
@@ -219,7 +219,7 @@ void main() {
         float ndl = max(dot(n, l), 0.0);
         float lit = 1.0;
 #ifdef SHADOWS
-        if (i == u_shadow_light) lit = shadow_factor(n, l);
+        if (i == u_shadow_light && ndl > 0.0) lit = shadow_factor(n, l);
 #endif
         vec3 h = normalize(l + v);
         float spec = u_light_specular[i] * pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.13;

@@ -69,6 +69,13 @@ GLint ShaderProgram::uniform(const char* name) const {
     return loc;
 }
 
+bool ProgramCache::find(const std::string& key, ShaderProgram** out) const {
+    auto it = programs_.find(key);
+    if (it == programs_.end()) return false;
+    *out = it->second.get();
+    return true;
+}
+
 ShaderProgram* ProgramCache::get(const std::string& key, const std::string& defines, const std::string& body) {
     auto it = programs_.find(key);
     if (it != programs_.end()) return it->second.get();

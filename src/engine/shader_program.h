@@ -40,6 +40,8 @@ public:
     const std::string& header() const { return header_; }
     // The program, or null after a failure (its message in last_error()).
     ShaderProgram* get(const std::string& key, const std::string& defines, const std::string& body);
+    // Whether a key has been built (or has failed) already; its program in *out.
+    bool find(const std::string& key, ShaderProgram** out) const;
     const std::string& last_error() const { return last_error_; }
     size_t size() const { return programs_.size(); }
 

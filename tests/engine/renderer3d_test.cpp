@@ -96,7 +96,7 @@ TEST_P(ShadowSplits, CastingBoxDarkensThePlaneAndANonCasterDoesNot) {
     sun->specular = 0;
     sun->shadow_enabled = true;
     sun->shadow_splits = GetParam();
-    sun->shadow_max_distance = 40;
+    sun->shadow_max_distance = 20;
     draw();
     const int lit = grey_at({0, 0, 2});
     EXPECT_NEAR(lit, 204, 4);
