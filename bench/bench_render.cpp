@@ -31,10 +31,7 @@ struct Bench {
         c.window.vsync = false;
         engine = std::make_unique<Engine>(platform, c);
         if (!engine->ok()) return;
-        RendererOptions o;
-        o.glsl_header = engine->window()->glsl_header();
-        o.float_targets = engine->window()->has_float_targets();
-        renderer = std::make_unique<Renderer3D>(o);
+        renderer = std::make_unique<Renderer3D>(renderer_options(*engine->window(), platform.renderer_kind()));
     }
 
     // 50 spheres of 2000 triangles each, 5 × 10 over a 40 × 20 m patch.

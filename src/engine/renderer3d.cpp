@@ -15,7 +15,13 @@ namespace {
 
 constexpr int MAX_LIGHTS = 4;
 constexpr int MORPH_ROW = 2048;
-constexpr int FIRST_USER_SAMPLER = 5;  // 0 albedo, 1 shadow map, 2 bones, 3 morphs
+constexpr int FIRST_USER_SAMPLER = 5;  // 0 albedo, 1 shadow map, 2 bones, 3 morphs, 4 uploads
+
+// Uploads bind on a unit of their own, so that they never replace a texture bound for a draw.
+void bind_for_upload(GLuint tex) {
+    glActiveTexture(GL_TEXTURE4);
+    glBindTexture(GL_TEXTURE_2D, tex);
+}
 
 enum Flags : uint32_t {
     F_SKINNED = 1,
@@ -47,6 +53,7 @@ struct GpuSurface {
     GLuint vao = 0, vbo = 0, ibo = 0, morph_tex = 0;
     GLsizei index_count = 0;
     int vertex_count = 0, morph_count = 0;
+    int joint_slots = 0;  // highest joint index used, plus one
     bool has_uv = false, has_color = false, skinned = false;
     size_t off_normal = 0, off_uv = 0, off_color = 0, off_joints = 0, off_weights = 0;
 };
@@ -140,8 +147,10 @@ GpuSurface upload_surface(const MeshSurface& s) {
     }
     if (g.skinned) {
         g.off_joints = data.size() * 4;
-        for (const auto& j : s.joints)
+        for (const auto& j : s.joints) {
             data.insert(data.end(), {float(j[0]), float(j[1]), float(j[2]), float(j[3])});
+            for (uint16_t k : j) g.joint_slots = std::max(g.joint_slots, k + 1);
+        }
         g.off_weights = data.size() * 4;
         for (const Vec4& w : s.weights) data.insert(data.end(), {w.x, w.y, w.z, w.w});
     }
@@ -173,7 +182,7 @@ GpuSurface upload_surface(const MeshSurface& s) {
                 m[at + 4] = q.x, m[at + 5] = q.y, m[at + 6] = q.z;
             }
         glGenTextures(1, &g.morph_tex);
-        glBindTexture(GL_TEXTURE_2D, g.morph_tex);
+        bind_for_upload(g.morph_tex);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, MORPH_ROW, static_cast<GLsizei>(rows), 0, GL_RGBA, GL_FLOAT,
@@ -202,8 +211,7 @@ void upload_texture(const Texture& t, float max_aniso) {
         glGenTextures(1, &g->id);
         t.gpu = g;
     }
-    const GLuint id = static_cast<GpuTexture*>(t.gpu.get())->id;
-    glBindTexture(GL_TEXTURE_2D, id);
+    bind_for_upload(static_cast<GpuTexture*>(t.gpu.get())->id);
     const Image& img = t.image();
     if (fresh) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -364,7 +372,7 @@ struct Renderer3D::Internal {
             glGenTextures(1, &scene_color);
             glGenRenderbuffers(1, &scene_depth);
         }
-        glBindTexture(GL_TEXTURE_2D, scene_color);
+        bind_for_upload(scene_color);
         if (float_targets)
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, w, h, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
         else
@@ -388,7 +396,7 @@ struct Renderer3D::Internal {
             glGenFramebuffers(1, &shadow_fbo);
             glGenTextures(1, &shadow_tex);
         }
-        glBindTexture(GL_TEXTURE_2D, shadow_tex);
+        bind_for_upload(shadow_tex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -405,18 +413,21 @@ struct Renderer3D::Internal {
         shadow_h = h;
     }
 
-    GpuSkin* skin_for(const MeshInstance3D& mi, const Skeleton3D& sk) {
+    // Bone matrices of a skinned node, one slot per joint index its surfaces use: joints
+    // the skin does not bind keep the identity, so bad joint indices never read past the texture.
+    GpuSkin* skin_for(const MeshInstance3D& mi, const Skeleton3D& sk, int slots) {
         if (!mi.gpu) {
             auto g = std::make_shared<GpuSkin>();
             glGenTextures(1, &g->tex);
-            glBindTexture(GL_TEXTURE_2D, g->tex);
+            bind_for_upload(g->tex);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
             mi.gpu = g;
         }
         auto* g = static_cast<GpuSkin*>(mi.gpu.get());
-        const size_t n = std::max<size_t>(mi.joint_bones().size(), 1);
+        const size_t n = std::max<size_t>({mi.joint_bones().size(), static_cast<size_t>(slots), 1});
         g->data.assign(n * 12, 0.0f);
+        for (size_t j = 0; j < n; ++j) g->data[j * 12] = g->data[j * 12 + 5] = g->data[j * 12 + 10] = 1.0f;
         for (size_t j = 0; j < mi.joint_bones().size(); ++j) {
             const Transform m = sk.skeleton.global_pose(mi.joint_bones()[j]) * mi.inverse_binds()[j];
             float* r = &g->data[j * 12];
@@ -427,7 +438,7 @@ struct Renderer3D::Internal {
                 r[row * 4 + 3] = m.origin[row];
             }
         }
-        glBindTexture(GL_TEXTURE_2D, g->tex);
+        bind_for_upload(g->tex);
         const int w = static_cast<int>(n * 3);
         if (w != g->width) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, w, 1, 0, GL_RGBA, GL_FLOAT, g->data.data());
@@ -480,12 +491,19 @@ struct Renderer3D::Internal {
     }
 };
 
+RendererOptions renderer_options(const Window& window, RendererKind kind) {
+    RendererOptions o;
+    o.glsl_header = window.glsl_header();
+    o.float_targets = kind != RendererKind::COMPATIBILITY && window.has_float_targets();
+    return o;
+}
+
 Renderer3D::Renderer3D(RendererOptions options)
     : in_(std::make_unique<Internal>()), programs_(options.glsl_header), options_(std::move(options)) {
     options_.shadow_map_size = std::clamp(options_.shadow_map_size, 64, 4096);
     glGenVertexArrays(1, &in_->empty_vao);
     glGenTextures(1, &in_->white_tex);
-    glBindTexture(GL_TEXTURE_2D, in_->white_tex);
+    bind_for_upload(in_->white_tex);
     const uint8_t white[4] = {255, 255, 255, 255};
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -630,7 +648,9 @@ void Renderer3D::render(Node* root, int width, int height) {
             const Aabb world = local.transformed(model).grown(mi->extra_cull_margin);
             const bool on_screen = inside(planes, world);
             GpuMesh* gm = gpu_mesh(*mi->mesh);
-            GpuSkin* skin = skinned ? in.skin_for(*mi, *sk) : nullptr;
+            int slots = 0;
+            for (const GpuSurface& gs : gm->surfaces) slots = std::max(slots, gs.joint_slots);
+            GpuSkin* skin = skinned ? in.skin_for(*mi, *sk, slots) : nullptr;
             for (size_t s = 0; s < gm->surfaces.size(); ++s) {
                 Internal::Item it;
                 it.gs = &gm->surfaces[s];

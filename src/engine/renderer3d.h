@@ -19,7 +19,9 @@
 #include "engine/material.h"
 #include "engine/node.h"
 #include "engine/node3d.h"
+#include "engine/platform.h"
 #include "engine/shader_program.h"
+#include "engine/window.h"
 
 namespace zarvo {
 
@@ -37,6 +39,13 @@ struct RendererOptions {
     int shadow_map_size = 2048; // per split
 };
 
+// The options for the window's context: its GLSL header, and an HDR target unless the
+// renderer kind is the compatibility one (or the context can't render to float targets).
+RendererOptions renderer_options(const Window& window, RendererKind kind);
+
+// Typical use, once the engine's window is open (the renderer must die before the engine):
+//   auto r = std::make_unique<Renderer3D>(renderer_options(*engine.window(), platform.renderer_kind()));
+//   engine.set_scene_pass([&](const ScenePass& p) { r->render(engine.root(), p.width, p.height); });
 class Renderer3D {
 public:
     explicit Renderer3D(RendererOptions options = {});

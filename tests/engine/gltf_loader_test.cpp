@@ -45,6 +45,10 @@ TEST(GltfLoader, ReadsHierarchySurfacesMorphsAndMaterials) {
     EXPECT_EQ(m->materials[0].albedo, (Color{1, 0, 0, 1}));
     EXPECT_FLOAT_EQ(m->materials[0].roughness, 0.8f);
     EXPECT_TRUE(m->meshes[1].morph_names.empty());
+    // The embedded image decodes into the model's images.
+    ASSERT_EQ(m->images.size(), 1u);
+    EXPECT_EQ(m->materials[1].albedo_image, 0);
+    EXPECT_EQ(m->images[0].pixel(1, 0), (Color{0, 0, 1, 1}));
 }
 
 TEST(GltfLoader, SkeletonFollowsTheSkinAndRecomputesGlobalPoses) {

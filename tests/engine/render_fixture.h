@@ -33,9 +33,7 @@ protected:
         c.window.resizable = false;
         engine = std::make_unique<Engine>(platform, c);
         ASSERT_TRUE(engine->ok()) << engine->error();
-        RendererOptions o;
-        o.glsl_header = engine->window()->glsl_header();
-        o.float_targets = engine->window()->has_float_targets();
+        RendererOptions o = renderer_options(*engine->window(), platform.renderer_kind());
         o.shadow_map_size = 512;
         renderer = std::make_unique<Renderer3D>(o);
         root = engine->tree().set_root(std::make_unique<Node>("root"));

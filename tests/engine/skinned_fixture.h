@@ -3,8 +3,10 @@
 // wide and 2 m tall facing +z, under the node "Armature", skinned to a chain of three
 // bones Root (y = 0) → Spine (y = 1) → Head (y = 2). The bottom row follows Root, the
 // middle and top rows follow Spine. One morph target "lift" raises the two top vertices
-// by 0.5 m. A second mesh "Alt" (the same strip, 1 m wide) binds to the same skin.
+// by 0.5 m. A second mesh "Alt" (the same strip, 1 m wide) binds to the same skin and
+// carries the material "Printed", textured with an embedded 2 × 1 PNG (red, then blue).
 #include <nlohmann/json.hpp>
+#include <stb/stb_image_write.h>
 
 #include <cstdint>
 #include <cstring>
@@ -34,7 +36,7 @@ struct Bin {
     }
 };
 
-inline nlohmann::json strip_primitive(Bin& bin, float width, bool with_morph) {
+inline nlohmann::json strip_primitive(Bin& bin, float width, bool with_morph, int material = 0) {
     const float h = width / 2;
     std::vector<float> pos = {-h, 2, 0, h, 2, 0, -h, 1, 0, h, 1, 0, -h, 0, 0, h, 0, 0};
     std::vector<float> nor(18);
@@ -53,7 +55,7 @@ inline nlohmann::json strip_primitive(Bin& bin, float width, bool with_morph) {
           {"JOINTS_0", bin.add(joints, 5121, "VEC4", 6)},
           {"WEIGHTS_0", bin.add(weights, 5126, "VEC4", 6)}}},
         {"indices", bin.add(idx, 5123, "SCALAR", 12, false)},
-        {"material", 0}};
+        {"material", material}};
     if (with_morph) {
         std::vector<float> delta(18, 0.0f);
         delta[1] = delta[4] = 0.5f;
@@ -87,7 +89,18 @@ inline std::vector<uint8_t> glb(const nlohmann::json& doc, std::vector<uint8_t> 
 inline std::vector<uint8_t> skinned_glb() {
     Bin bin;
     const nlohmann::json body = strip_primitive(bin, 0.5f, true);
-    const nlohmann::json alt = strip_primitive(bin, 1.0f, false);
+    const nlohmann::json alt = strip_primitive(bin, 1.0f, false, 1);
+    std::vector<uint8_t> png;
+    const uint8_t px[8] = {255, 0, 0, 255, 0, 0, 255, 255};
+    stbi_write_png_to_func(
+        [](void* ctx, void* data, int size) {
+            auto* v = static_cast<std::vector<uint8_t>*>(ctx);
+            v->insert(v->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        },
+        &png, 2, 1, 4, px, 8);
+    bin.add(png, 5121, "SCALAR", png.size(), false);
+    const size_t png_view = bin.views.size() - 1;
+    bin.accessors.erase(bin.accessors.size() - 1);
     // Inverse binds: each bone's bind pose is a pure lift by its height.
     std::vector<float> ibm;
     for (float y : {0.0f, 1.0f, 2.0f}) {
@@ -111,7 +124,10 @@ inline std::vector<uint8_t> skinned_glb() {
           {{"name", "Alt"}, {"primitives", {alt}}}}},
         {"skins", {{{"name", "Rig"}, {"joints", {1, 2, 3}}, {"inverseBindMatrices", ibm_acc}}}},
         {"materials",
-         {{{"name", "Plain"}, {"pbrMetallicRoughness", {{"baseColorFactor", {1, 0, 0, 1}}, {"roughnessFactor", 0.8}}}}}},
+         {{{"name", "Plain"}, {"pbrMetallicRoughness", {{"baseColorFactor", {1, 0, 0, 1}}, {"roughnessFactor", 0.8}}}},
+          {{"name", "Printed"}, {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}}},
+        {"images", {{{"bufferView", png_view}, {"mimeType", "image/png"}}}},
+        {"textures", {{{"source", 0}}}},
         {"buffers", {{{"byteLength", 0}}}},
     };
     while (bin.bytes.size() % 4) bin.bytes.push_back(0);

@@ -98,6 +98,34 @@ TEST_F(SkinnedModel, AttachmentFollowsItsBone) {
     EXPECT_GT(at_point({-1, 1, 0.35f}).g, 200);
 }
 
+TEST_F(SkinnedModel, ModelMaterialsAndTexturesDraw) {
+    alt->visible = true;
+    alt->position = {5, 0, 0};  // ignored: a skinned mesh follows the bones
+    body->visible = false;
+    env->ambient = {1, 1, 1, 1};  // the model's materials are lit: full ambient shows their albedo
+    draw();
+    // The strip's texture: red on the left half, blue on the right.
+    EXPECT_GT(at_point({-0.3f, 1.5f, 0}).r, 200);
+    EXPECT_GT(at_point({0.3f, 1.5f, 0}).b, 200);
+    // Shared between instances: one material object for one model material.
+    auto twin = scene->instantiate();
+    auto* twin_alt = dynamic_cast<MeshInstance3D*>(twin->get_node("Armature/Alt"));
+    ASSERT_TRUE(twin_alt);
+    EXPECT_EQ(twin_alt->active_material(0), alt->active_material(0));
+}
+
+TEST_F(SkinnedModel, JointsTheSkinDoesNotBindStayInPlace) {
+    MeshSurface s = quad_surface({0.5f, 0.5f});
+    s.joints.assign(s.vertex_count(), {999, 0, 0, 0});
+    s.weights.assign(s.vertex_count(), Vec4{1, 0, 0, 0});
+    s.material = plain({0, 1, 0, 1}, true);
+    body->material_override = nullptr;
+    body->mesh = make_mesh(std::move(s));
+    sk->skeleton.set_pose_rotation(sk->skeleton.find_bone("Root"), Quat::axis_angle({0, 0, 1}, 1.0f));
+    draw();
+    EXPECT_GT(at_point({0, 0, 0}).g, 200);
+}
+
 TEST_F(SkinnedModel, SwappedMeshKeepsTheSkin) {
     sk->skeleton.set_pose_rotation(sk->skeleton.find_bone("Spine"), Quat::axis_angle({0, 0, 1}, PI / 2));
     draw();
