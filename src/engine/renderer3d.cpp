@@ -347,6 +347,8 @@ struct Renderer3D::Internal {
         if (white_tex) glDeleteTextures(1, &white_tex);
     }
 
+    // Collects cameras everywhere (a camera's visibility does not matter), lights and meshes
+    // where they and their 3D ancestors are visible.
     void gather(Node* n, const Transform& parent, bool visible) {
         const Transform* g = &parent;
         Transform mine;
@@ -355,8 +357,9 @@ struct Renderer3D::Internal {
             g = &mine;
             visible = visible && n3->visible;
             if (auto* cam = dynamic_cast<Camera3D*>(n3)) cameras.emplace_back(cam, mine);
-            if (!visible) return;
-            if (auto* light = dynamic_cast<DirectionalLight3D*>(n3)) {
+            if (!visible) {
+                // Nothing below is drawn; only cameras are still looked for.
+            } else if (auto* light = dynamic_cast<DirectionalLight3D*>(n3)) {
                 if (lights.size() < MAX_LIGHTS) lights.push_back({light, normalized(-mine.basis.z)});
             } else if (dynamic_cast<MeshInstance3D*>(n3) || dynamic_cast<MultiMeshInstance3D*>(n3)) {
                 mesh_nodes.emplace_back(n3, mine);

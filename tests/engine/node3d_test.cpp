@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
 #include "engine/camera.h"
 #include "engine/material.h"
 #include "engine/texture.h"
@@ -131,6 +135,21 @@ void fragment() { ALBEDO = lawn_color.rgb; }
 
     // Unknown types are reported on the shader, which then draws nothing.
     EXPECT_FALSE(Shader::from_source("uniform quat q;").get()->error().empty());
+}
+
+TEST(ShaderLibrary, LoadsByNameOnceAndMissesQuietly) {
+    const auto dir = std::filesystem::temp_directory_path() / "zarvo_shader_library_test";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "net.glsl") << "uniform float sway = 0.3;\nvoid fragment() { ALPHA = sway; }\n";
+    ShaderLibrary lib(dir.string());
+    auto net = lib.get("net");
+    ASSERT_TRUE(net);
+    EXPECT_EQ(net->name(), "net");
+    EXPECT_EQ(lib.get("net"), net);
+    EXPECT_FLOAT_EQ(ShaderMaterial(net).get_float("sway"), 0.3f);
+    EXPECT_EQ(lib.get("missing"), nullptr);
+    EXPECT_EQ(Texture::load((dir / "missing.png").string()), nullptr);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(MeshInstance3D, MaterialPrecedenceAndMorphWeights) {

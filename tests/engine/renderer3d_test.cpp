@@ -28,6 +28,17 @@ TEST_F(RenderFixture, UnlitBoxesShowTheirColoursAndAreCounted) {
     EXPECT_EQ(renderer->stats().draw_calls, 3);
     EXPECT_EQ(renderer->stats().triangles, 36);
 
+    // A camera under a hidden node is still the one looked through (this one faces away).
+    auto* rig = add(std::make_unique<Node3D>("rig"));
+    rig->visible = false;
+    auto* cam2 = add(std::make_unique<Camera3D>(), rig);
+    cam2->position = {0, 0, -6};
+    cam2->environment = env;
+    cam2->make_current();
+    draw();
+    EXPECT_EQ(renderer->stats().draw_calls, 0);
+    camera->make_current();
+
     // A box behind the camera is culled, not drawn.
     add_mesh(box, plain({1, 1, 1, 1}, true), {0, 0, 12});
     draw();
@@ -250,6 +261,31 @@ TEST_F(RenderFixture, InstancedBatchDrawsManyBoxesInOneCall) {
     mm->visible_instance_count = 9;
     draw();
     EXPECT_EQ(renderer->stats().instances, 9);
+}
+
+TEST_F(RenderFixture, InstanceCustomDataReachesShaders) {
+    camera->position = {0, 0, 6};
+    auto mm = std::make_shared<MultiMesh>();
+    mm->mesh = unit_box();
+    mm->use_custom_data = true;
+    mm->set_instance_count(2);
+    for (int i = 0; i < 2; ++i) {
+        mm->set_transform(i, Transform{{}, {i == 0 ? -1.0f : 1.0f, 0, 0}});
+        mm->set_custom_data(i, {i == 0 ? 0.25f : 0.75f, 0, 0, 0});
+    }
+    auto node = std::make_unique<MultiMeshInstance3D>();
+    node->multimesh = mm;
+    // The custom value lifts the box in the vertex stage and colours it in the fragment stage.
+    node->material_override = std::make_shared<ShaderMaterial>(Shader::from_source(R"(
+render_mode unshaded;
+void vertex() { VERTEX.y += INSTANCE_CUSTOM.x * 2.0; }
+void fragment() { ALBEDO = vec3(INSTANCE_CUSTOM.x, 0.0, 0.0); }
+)"));
+    add(std::move(node));
+    draw();
+    EXPECT_NEAR(at_point({-1, 0.5f, 0.5f}).r, 64, 2);
+    EXPECT_NEAR(at_point({1, 1.5f, 0.5f}).r, 191, 2);
+    EXPECT_EQ(at_point({1, -0.3f, 0.5f}).r, 0);  // the right box was lifted off this spot
 }
 
 TEST_F(RenderFixture, TexturesRepeatAndEmissionAdds) {
