@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/canvas_renderer.h"
+#include "engine/font.h"
 #include "engine/frame_capture.h"
 #include "engine/frame_clock.h"
 #include "engine/input_state.h"
@@ -26,13 +28,22 @@ struct EngineConfig {
     bool headless = false;  // no window, no GL, no input: the room server
     int tick_rate = FixedStep::DEFAULT_RATE;
     int max_ticks_per_frame = FixedStep::DEFAULT_MAX_STEPS;
-    int frame_cap = 0;  // frames per second, 0 for none
+    int frame_cap = 0;       // frames per second, 0 for none
+    std::string packed_dir;  // where a packaged font is looked for first
 };
 
-// The viewport of the 3D pass: the whole framebuffer, in pixels.
+// The 3D pass draws into `framebuffer` (0: the window's), `width` x `height` pixels;
+// a pass that renders through targets of its own ends by drawing into this one.
 struct ScenePass {
     int width = 0;
     int height = 0;
+    uint32_t framebuffer = 0;
+};
+
+// How the picture reaches the window.
+enum class ScaleMode {
+    CANVAS_ONLY,  // the 3D view at the window's own size, the canvas scaled over it
+    WHOLE_FRAME,  // everything drawn at the design size (1280 x 720), then scaled up
 };
 
 class Engine {
@@ -51,6 +62,11 @@ class Engine {
     Node* root() const { return tree_.root(); }
     Window* window() const { return window_.get(); }
     InputState& input_state() { return input_; }
+    FontLibrary& fonts() { return fonts_; }
+    // The interface's default font in one of its variations.
+    Font font(FontStyle style = FONT_REGULAR) { return fonts_.font(style); }
+    // Null on the headless server.
+    CanvasRenderer* canvas() const { return canvas_.get(); }
     bool headless() const { return !window_; }
 
     // Runs frames on the real clock until quit() or the window closes.
@@ -74,6 +90,8 @@ class Engine {
 
     // The 3D pass, drawn before every canvas layer into the cleared framebuffer.
     void set_scene_pass(std::function<void(const ScenePass&)> pass) { scene_pass_ = std::move(pass); }
+    void set_scale_mode(ScaleMode mode) { scale_mode_ = mode; }
+    ScaleMode scale_mode() const { return scale_mode_; }
     void set_clear_color(float r, float g, float b) { clear_[0] = r, clear_[1] = g, clear_[2] = b; }
 
     // Saves the next frame, once drawn, as a PNG file (its result in last_capture_ok()).
@@ -92,6 +110,9 @@ class Engine {
     void poll_events();
     void dispatch(const InputEvent& event);
     void draw();
+    bool bind_design_target();
+    void update_text_input();
+    void focus_lost();
 
     Platform& platform_;
     EngineConfig config_;
@@ -102,10 +123,13 @@ class Engine {
     FixedStep clock_;
     FramePacer pacer_;
     InputState input_;
+    FontLibrary fonts_;
+    std::unique_ptr<CanvasRenderer> canvas_;
     struct Internal;
     std::unique_ptr<Internal> in_;
     std::function<void(const ScenePass&)> scene_pass_;
     float clear_[3] = {0, 0, 0};
+    ScaleMode scale_mode_ = ScaleMode::CANVAS_ONLY;
     bool quitting_ = false;
     uint64_t frames_drawn_ = 0;
     int64_t last_usec_ = -1;

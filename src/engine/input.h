@@ -3,6 +3,7 @@
 // codes (the game never includes SDL). A key code of a printable key is its lower-case
 // ASCII value ('a', '0', ' '); the others are the KEY_* constants below.
 #include <cstdint>
+#include <string>
 
 namespace zarvo {
 
@@ -45,6 +46,7 @@ enum class InputType : uint8_t {
     MOUSE_MOTION,
     KEY_DOWN,
     KEY_UP,
+    TEXT,  // typed text (UTF-8), delivered to the focused text field
 };
 
 enum MouseButton : int32_t { MOUSE_LEFT = 1, MOUSE_MIDDLE = 2, MOUSE_RIGHT = 3 };
@@ -59,6 +61,7 @@ struct InputEvent {
     bool repeat = false;    // key: an auto-repeat of a held key
     bool emulated = false;  // mouse: synthesised by the platform from a touch
     bool ctrl = false, shift = false;
+    std::string text;  // TEXT events
 
     bool is_pointer() const { return type <= InputType::MOUSE_MOTION; }
     bool is_key() const { return type == InputType::KEY_DOWN || type == InputType::KEY_UP; }

@@ -7,7 +7,12 @@
 namespace zarvo {
 
 InputState::~InputState() {
+    close();
+}
+
+void InputState::close() {
     if (haptic_) SDL_HapticClose(static_cast<SDL_Haptic*>(haptic_));
+    haptic_ = nullptr;
 }
 
 void InputState::feed(const InputEvent& e) {

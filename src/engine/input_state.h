@@ -26,6 +26,8 @@ class InputState {
     // motor; does nothing otherwise.
     void vibrate(int ms);
     bool can_vibrate();
+    // Closes the vibration device (before the platform layer shuts down).
+    void close();
 
   private:
     void open_haptic();

@@ -16,25 +16,6 @@ float fmod_pos(float x, float m) {
     return r < 0 ? r + std::fabs(m) : r;
 }
 
-static int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-Color Color::hex(std::string_view text) {
-    if (!text.empty() && text[0] == '#') text.remove_prefix(1);
-    if (text.size() != 6 && text.size() != 8) return {};
-    float ch[4] = {1, 1, 1, 1};
-    for (size_t i = 0; i < text.size() / 2; ++i) {
-        const int hi = hex_digit(text[2 * i]), lo = hex_digit(text[2 * i + 1]);
-        if (hi < 0 || lo < 0) return {};
-        ch[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
-    }
-    return {ch[0], ch[1], ch[2], ch[3]};
-}
-
 Quat Quat::axis_angle(Vec3 axis, float angle) {
     const Vec3 a = zarvo::normalized(axis);
     if (a == Vec3{}) return {};

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/color.h"
 #include "engine/input.h"  // Vec2
 
 namespace zarvo {
@@ -53,22 +54,6 @@ struct Vec4 {
     Vec4 operator+(Vec4 o) const { return {x + o.x, y + o.y, z + o.z, w + o.w}; }
     Vec4 operator*(float s) const { return {x * s, y * s, z * s, w * s}; }
     bool operator==(const Vec4&) const = default;
-};
-
-// Linear RGBA colour, each channel nominally 0..1.
-struct Color {
-    float r = 1, g = 1, b = 1, a = 1;
-    // "rrggbb" or "rrggbbaa", with or without a leading '#'; anything else gives opaque white.
-    static Color hex(std::string_view text);
-    // Red, green and blue multiplied by 1 − s.
-    Color darkened(float s) const { return {r * (1 - s), g * (1 - s), b * (1 - s), a}; }
-    bool operator==(const Color&) const = default;
-    bool operator<(const Color& o) const {
-        if (r != o.r) return r < o.r;
-        if (g != o.g) return g < o.g;
-        if (b != o.b) return b < o.b;
-        return a < o.a;
-    }
 };
 
 // Unit quaternion for rotations (x, y, z vector part, w scalar part).

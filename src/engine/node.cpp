@@ -52,6 +52,7 @@ void Node::exit_tree() {
     }
     on_exit();
     if (queued_ && tree_) tree_->unqueue(this);
+    if (tree_ && tree_->focus_owner_ == this) tree_->focus_owner_ = nullptr;
     tree_ = nullptr;
 }
 

@@ -110,6 +110,11 @@ class SceneTree {
     // Frees what was removed or queued during the frame and counts the frame.
     void end_frame();
     uint64_t frames() const { return frames_; }
+
+    // The node that holds the keyboard focus (a text field), or null. It loses the
+    // focus when it leaves the tree.
+    Node* focus_owner() const { return focus_owner_; }
+    void set_focus_owner(Node* node) { focus_owner_ = node; }
     size_t pending_free() const { return queue_.size() + graveyard_.size(); }
 
   private:
@@ -128,6 +133,7 @@ class SceneTree {
     std::vector<Walk*> walks_;
     std::vector<std::unique_ptr<Walk>> walk_pool_;
     uint64_t frames_ = 0;
+    Node* focus_owner_ = nullptr;
 };
 
 template <class F>

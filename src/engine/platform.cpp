@@ -21,6 +21,26 @@ bool Platform::has_arg(const std::string& arg) const {
     return std::find(a.begin(), a.end(), arg) != a.end();
 }
 
+bool FixedPlatform::has_feature(const std::string& tag) const {
+    return std::find(features.begin(), features.end(), tag) != features.end();
+}
+
+std::optional<std::string> FixedPlatform::env(const std::string& name) const {
+    for (const auto& [k, v] : environment) {
+        if (k == name) return v;
+    }
+    return std::nullopt;
+}
+
+FixedPlatform FixedPlatform::android(int64_t memory_bytes, RendererKind kind) {
+    FixedPlatform p;
+    p.os = "Android";
+    p.features = {"mobile", "android"};
+    p.memory = memory_bytes;
+    p.renderer = kind;
+    return p;
+}
+
 SystemPlatform::SystemPlatform(int argc, const char* const* argv) : start_ns_(steady_ns()) {
     for (int i = 1; i < argc && argv; ++i) {
         if (argv[i]) args_.emplace_back(argv[i]);

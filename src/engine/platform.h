@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zarvo {
@@ -39,6 +40,31 @@ class Platform {
     bool is_android() const { return os_name() == "Android"; }
     bool is_mobile() const { return has_feature("mobile"); }
     bool has_arg(const std::string& arg) const;
+};
+
+// A platform whose answers are plain fields: tests give the game another device with
+// it (an Android phone, a GLES renderer, a fixed clock).
+class FixedPlatform final : public Platform {
+  public:
+    std::string os = "Linux";
+    std::vector<std::string> features{"desktop", "linux"};
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> environment;
+    int64_t memory = -1;
+    RendererKind renderer = RendererKind::FORWARD;
+    int64_t usec = 0;  // the clock: tests move it by hand
+
+    std::string os_name() const override { return os; }
+    bool has_feature(const std::string& tag) const override;
+    const std::vector<std::string>& user_args() const override { return args; }
+    std::optional<std::string> env(const std::string& name) const override;
+    int64_t physical_memory() const override { return memory; }
+    RendererKind renderer_kind() const override { return renderer; }
+    int64_t ticks_msec() const override { return usec / 1000; }
+    int64_t ticks_usec() const override { return usec; }
+
+    // An Android phone with the given memory and renderer.
+    static FixedPlatform android(int64_t memory_bytes, RendererKind kind);
 };
 
 // The real device this program runs on.

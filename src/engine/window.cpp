@@ -30,9 +30,7 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
     if (!video_up() && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video");
 
     std::unique_ptr<Window> w(new Window());
-#if defined(__ANDROID__)
-    w->gles_ = true;
-#endif
+    w->gles_ = config.gles;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
                         w->gles_ ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -37,6 +37,11 @@ struct WindowConfig {
     bool resizable = true;
     bool vsync = true;
     bool hidden = false;
+#if defined(__ANDROID__)
+    bool gles = true;  // OpenGL ES 3.0 instead of desktop GL 3.3 core
+#else
+    bool gles = false;
+#endif
 };
 
 class Window {

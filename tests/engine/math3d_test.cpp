@@ -90,16 +90,7 @@ TEST(Math3d, MatricesProjectAndInvert) {
         for (int c = 0; c < 4; ++c) EXPECT_NEAR(id.at(r, c), r == c ? 1 : 0, 1e-3f);
 }
 
-TEST(Math3d, HexColoursAndBounds) {
-    const Color navy = Color::hex("0b1932");
-    EXPECT_FLOAT_EQ(navy.r, 11 / 255.0f);
-    EXPECT_FLOAT_EQ(navy.b, 50 / 255.0f);
-    EXPECT_FLOAT_EQ(Color::hex("#ff000080").a, 128 / 255.0f);
-    for (const char* bad : {"", "12345", "zz0000", "1234567"}) EXPECT_EQ(Color::hex(bad), Color{}) << bad;
-    const Color d = Color{1, 0.5f, 0.2f, 0.7f}.darkened(0.13f);
-    EXPECT_FLOAT_EQ(d.g, 0.5f * 0.87f);
-    EXPECT_FLOAT_EQ(d.a, 0.7f);
-
+TEST(Math3d, BoxesTransformToTheirBounds) {
     const Aabb box{{-1, -1, -1}, {1, 1, 1}};
     const Aabb turned = box.transformed(Transform::from_trs({5, 0, 0}, rot({0, 1, 0}, PI / 4), {1, 1, 1}));
     expect_near(turned.max, {5 + std::sqrt(2.0f), 1, std::sqrt(2.0f)});
