@@ -1,10 +1,11 @@
 // Every renderer shader also builds, and draws, on a GLES 3.0 context of the
 // software renderer (the mobile and compatibility renderers' GLSL ES 3.00).
-#include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include "engine/engine.h"
 #include "engine/renderer3d.h"
+#include "gl_test_env.h"
 
 using namespace zarvo;
 
@@ -13,42 +14,37 @@ namespace {
 class GlesContext : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        window = SDL_CreateWindow("gles", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_TRUE(window) << SDL_GetError();
-        context = SDL_GL_CreateContext(window);
-        ASSERT_TRUE(context) << SDL_GetError();
+        EngineConfig c;
+        c.window.width = 64;
+        c.window.height = 64;
+        c.window.vsync = false;
+        c.window.gles = true;
+        engine = std::make_unique<Engine>(platform, c);
+        ASSERT_TRUE(engine->ok()) << engine->error();
         ASSERT_FALSE(epoxy_is_desktop_gl());
-        ASSERT_GE(epoxy_gl_version(), 30);
+        ASSERT_EQ(engine->window()->glsl_header().rfind("#version 300 es", 0), 0u);
     }
     void TearDown() override {
-        if (context) SDL_GL_DeleteContext(context);
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
+        if (engine) engine->tree().set_root(std::make_unique<Node>("empty"));
+        renderer.reset();
     }
-    RendererOptions options(bool float_targets) const {
-        RendererOptions o;
-        o.glsl_header = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
-        o.float_targets = float_targets;
+    void make_renderer(RendererKind kind) {
+        RendererOptions o = renderer_options(*engine->window(), kind);
         o.shadow_map_size = 256;
-        return o;
+        renderer = std::make_unique<Renderer3D>(o);
     }
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
+    SystemPlatform platform;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<Renderer3D> renderer;
 };
 
 }  // namespace
 
 TEST_F(GlesContext, EveryProgramCompilesAsGlslEs300) {
-    Renderer3D renderer(options(true));
+    make_renderer(RendererKind::MOBILE);
     std::string error;
-    EXPECT_TRUE(renderer.compile_all_builtin(&error)) << error;
-    // A user shader with both entry points, every parameter type and instancing.
+    EXPECT_TRUE(renderer->compile_all_builtin(&error)) << error;
+    // A user shader with both entry points and every parameter type, skinned and instanced.
     auto shader = Shader::from_source(R"(
 uniform int i = 1;
 uniform bool b;
@@ -67,30 +63,36 @@ void fragment() {
 }
 )");
     ShaderMaterial mat(shader);
-    EXPECT_TRUE(renderer.warm_up(mat, true, false, &error)) << error;
-    EXPECT_TRUE(renderer.warm_up(mat, false, true, &error)) << error;
+    EXPECT_TRUE(renderer->warm_up(mat, true, false, &error)) << error;
+    EXPECT_TRUE(renderer->warm_up(mat, false, true, &error)) << error;
 }
 
-TEST_F(GlesContext, DrawsWithoutFloatTargets) {
-    Renderer3D renderer(options(false));
-    Node root("root");
-    auto* cam = root.add_child(std::make_unique<Camera3D>());
-    cam->position = {0, 0, 3};
-    cam->environment = std::make_shared<Environment>();
-    cam->environment->tonemap = ToneMap::ACES;  // not available without float targets: linear
-    auto mesh = std::make_unique<MeshInstance3D>();
-    mesh->mesh = make_mesh(box_surface());
-    auto m = std::make_shared<StandardMaterial>();
-    m->albedo = {0, 0.5f, 1, 1};
-    m->unshaded = true;
-    mesh->material_override = m;
-    root.add_child(std::move(mesh));
-    renderer.render(&root, 64, 64);
-    uint8_t px[4] = {};
-    glReadPixels(32, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    EXPECT_EQ(px[0], 0);
-    EXPECT_NEAR(px[1], 128, 1);
-    EXPECT_EQ(px[2], 255);
-    EXPECT_EQ(renderer.stats().draw_calls, 1);
+TEST_F(GlesContext, MobileAndCompatibilityRenderersDraw) {
+    // The compatibility renderer has no float target, so it tone maps linearly even when ACES is asked for.
+    const RendererKind kinds[] = {RendererKind::MOBILE, RendererKind::COMPATIBILITY};
+    for (RendererKind kind : kinds) {
+        make_renderer(kind);
+        Node* root = engine->tree().set_root(std::make_unique<Node>("root"));
+        auto* cam = root->add_child(std::make_unique<Camera3D>());
+        cam->position = {0, 0, 3};
+        cam->environment = std::make_shared<Environment>();
+        if (kind == RendererKind::COMPATIBILITY) cam->environment->tonemap = ToneMap::ACES;
+        auto mesh = std::make_unique<MeshInstance3D>();
+        mesh->mesh = make_mesh(box_surface());
+        auto m = std::make_shared<StandardMaterial>();
+        m->albedo = {0, 0.5f, 1, 1};
+        m->unshaded = true;
+        mesh->material_override = m;
+        root->add_child(std::move(mesh));
+        engine->set_scene_pass([this](const ScenePass& p) { renderer->render(engine->root(), p.width, p.height); });
+        engine->keep_frame_pixels(true);
+        engine->step_frame(1.0 / 60);
+        const uint32_t px = engine->last_frame_pixels().at(32, 32);
+        EXPECT_EQ(px >> 24, 0u) << int(kind);
+        EXPECT_NEAR(double((px >> 16) & 255), 128, 1) << int(kind);
+        EXPECT_EQ((px >> 8) & 255, 255u) << int(kind);
+        EXPECT_EQ(renderer->stats().draw_calls, 1);
+        engine->set_scene_pass(nullptr);
+        engine->tree().set_root(std::make_unique<Node>("empty"));
+    }
 }
