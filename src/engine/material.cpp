@@ -1,11 +1,11 @@
 #include "engine/material.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <regex>
 
 namespace zarvo {
 
@@ -154,48 +154,125 @@ bool convert(ParamType t, const ParamValue& v, ParamValue& out) {
 
 }  // namespace
 
+namespace {
+
+bool ident_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The word at `at`, if `at` starts one: the identifier characters from there.
+std::string_view word_at(std::string_view s, size_t at) {
+    size_t end = at;
+    while (end < s.size() && ident_char(s[end])) ++end;
+    return s.substr(at, end - at);
+}
+
+size_t skip_space(std::string_view s, size_t at) {
+    while (at < s.size() && std::isspace(static_cast<unsigned char>(s[at]))) ++at;
+    return at;
+}
+
+// Where `keyword` next appears as a whole word at or after `from`, or npos.
+size_t find_word(std::string_view s, std::string_view keyword, size_t from) {
+    for (size_t at = s.find(keyword, from); at != std::string_view::npos; at = s.find(keyword, at + 1)) {
+        const bool starts = at == 0 || !ident_char(s[at - 1]);
+        const bool ends = at + keyword.size() >= s.size() || !ident_char(s[at + keyword.size()]);
+        if (starts && ends) return at;
+    }
+    return std::string_view::npos;
+}
+
+// Whether the text defines `void <name>()`.
+bool defines_function(std::string_view s, std::string_view name) {
+    for (size_t at = find_word(s, "void", 0); at != std::string_view::npos; at = find_word(s, "void", at + 4)) {
+        size_t p = skip_space(s, at + 4);
+        if (word_at(s, p) != name) continue;
+        p = skip_space(s, p + name.size());
+        if (p >= s.size() || s[p] != '(') continue;
+        p = skip_space(s, p + 1);
+        if (p < s.size() && s[p] == ')') return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::shared_ptr<Shader> Shader::from_source(std::string source, std::string name) {
     auto s = std::make_shared<Shader>();
     s->name_ = std::move(name);
-    static const std::regex MODE(R"(render_mode\s+([^;]*);)");
-    static const std::regex UNIFORM(R"(uniform\s+(\w+)\s+(\w+)\s*(?::\s*\w+\s*)?(?:=\s*([^;]*))?;)");
-    static const std::regex WORD(R"(\w+)");
-    std::smatch m;
-    std::string rest;
-    if (std::regex_search(source, m, MODE)) {
-        const std::string modes = m[1];
-        for (std::sregex_iterator it(modes.begin(), modes.end(), WORD), end; it != end; ++it) {
-            const std::string w = it->str();
-            if (w == "unshaded") s->modes_.unshaded = true;
-            else if (w == "cull_disabled") s->modes_.double_sided = true;
-            else if (w == "blend_alpha") s->modes_.blend = BlendMode::ALPHA;
-            else if (w == "blend_add") s->modes_.blend = BlendMode::ADD;
-            else if (w == "depth_draw_never") s->modes_.depth_write = false;
-            else if (w == "fog_disabled") s->modes_.fog = false;
-            else s->error_ = "unknown render mode " + w;
-        }
-        source = m.prefix().str() + m.suffix().str();
-    }
+    const std::string_view src = source;
     std::string code;
-    auto begin = source.cbegin();
-    std::smatch u;
-    while (std::regex_search(begin, source.cend(), u, UNIFORM)) {
-        code.append(begin, u[0].first);
-        ShaderParam p;
-        p.name = u[2];
-        if (!parse_type(u[1], p.type)) {
-            s->error_ = "unknown parameter type " + u[1].str() + " of " + p.name;
-            p.type = ParamType::FLOAT;
+    size_t copied = 0;
+    auto fail = [&](std::string why) {
+        if (s->error_.empty()) s->error_ = std::move(why);
+    };
+    // render_mode a, b, c;
+    if (size_t at = find_word(src, "render_mode", 0); at != std::string_view::npos) {
+        const size_t end = src.find(';', at);
+        if (end == std::string_view::npos) {
+            fail("render_mode without ';'");
+        } else {
+            const std::string_view modes = src.substr(at + 11, end - at - 11);
+            for (size_t p = 0; p < modes.size();) {
+                if (!ident_char(modes[p])) {
+                    ++p;
+                    continue;
+                }
+                const std::string_view w = word_at(modes, p);
+                p += w.size();
+                if (w == "unshaded") s->modes_.unshaded = true;
+                else if (w == "cull_disabled") s->modes_.double_sided = true;
+                else if (w == "blend_alpha") s->modes_.blend = BlendMode::ALPHA;
+                else if (w == "blend_add") s->modes_.blend = BlendMode::ADD;
+                else if (w == "depth_draw_never") s->modes_.depth_write = false;
+                else if (w == "fog_disabled") s->modes_.fog = false;
+                else fail("unknown render mode " + std::string(w));
+            }
+            code.append(src.substr(0, at));
+            copied = end + 1;
         }
-        p.default_value = parse_default(p.type, u[3].matched ? u[3].str() : std::string());
-        code += std::string("uniform ") + glsl_type(p.type) + " " + p.name + ";";
-        s->params_.push_back(std::move(p));
-        begin = u[0].second;
     }
-    code.append(begin, source.cend());
-    static const std::regex VERTEX(R"(void\s+vertex\s*\(\s*\))"), FRAGMENT(R"(void\s+fragment\s*\(\s*\))");
-    s->has_vertex_ = std::regex_search(code, VERTEX);
-    s->has_fragment_ = std::regex_search(code, FRAGMENT);
+    // uniform <type> <name> [: <hint>] [= <default>];
+    for (size_t at = find_word(src, "uniform", copied), from = copied; at != std::string_view::npos;
+         at = find_word(src, "uniform", from)) {
+        from = at + 7;
+        size_t p = skip_space(src, at + 7);
+        const std::string_view type = word_at(src, p);
+        p = skip_space(src, p + type.size());
+        const std::string_view pname = word_at(src, p);
+        p = skip_space(src, p + pname.size());
+        if (p < src.size() && src[p] == ':') {
+            p = skip_space(src, p + 1);
+            p = skip_space(src, p + word_at(src, p).size());
+        }
+        std::string_view def;
+        if (p < src.size() && src[p] == '=') {
+            const size_t end = src.find(';', p);
+            if (end == std::string_view::npos) {
+                fail("parameter default without ';'");
+                break;
+            }
+            def = src.substr(p + 1, end - p - 1);
+            p = end;
+        }
+        if (type.empty() || pname.empty() || p >= src.size() || src[p] != ';') {
+            fail("unreadable parameter declaration");
+            continue;
+        }
+        ShaderParam param;
+        param.name = std::string(pname);
+        if (!parse_type(std::string(type), param.type)) {
+            fail("unknown parameter type " + std::string(type) + " of " + param.name);
+            param.type = ParamType::FLOAT;
+        }
+        param.default_value = parse_default(param.type, std::string(def));
+        code.append(src.substr(copied, at - copied));
+        code += std::string("uniform ") + glsl_type(param.type) + " " + param.name + ";";
+        s->params_.push_back(std::move(param));
+        copied = p + 1;
+        from = copied;
+    }
+    code.append(src.substr(std::min(copied, src.size())));
+    s->has_vertex_ = defines_function(code, "vertex");
+    s->has_fragment_ = defines_function(code, "fragment");
     s->code_ = std::move(code);
     s->id_ = std::hash<std::string>{}(s->code_);
     return s;
