@@ -537,6 +537,12 @@ const Shader* user_shader(const Material* m) {
     return sm ? sm->shader().get() : nullptr;
 }
 
+// A shader material without a shader (a missing shader file) draws nothing, like a broken one.
+bool drawable(const Material* m) {
+    auto* sm = dynamic_cast<const ShaderMaterial*>(m);
+    return !sm || sm->shader();
+}
+
 ShaderProgram* scene_program(ProgramCache& cache, uint32_t flags, const Shader* user) {
     if (user && !user->error().empty()) return nullptr;
     const bool with_user = user && (flags & (F_USER_VERTEX | F_USER_FRAGMENT));
@@ -554,6 +560,10 @@ ShaderProgram* scene_program(ProgramCache& cache, uint32_t flags, const Shader* 
 }  // namespace
 
 bool Renderer3D::warm_up(const Material& material, bool skinned, bool instanced, std::string* error) {
+    if (!drawable(&material)) {
+        if (error) *error = "shader material without a shader";
+        return false;
+    }
     uint32_t f = material_flags(&material) | F_SHADOWS;
     if (skinned) f |= F_SKINNED;
     if (instanced) f |= F_INSTANCED | F_INST_COLOR | F_INST_CUSTOM;
@@ -832,7 +842,7 @@ void Renderer3D::render(Node* root, int width, int height) {
             const Mat4 lp = sh.view_proj[s] * Mat4::from(sh.light_view[s].inverse());
             for (const Internal::Item& it : in.items) {
                 if (!it.cast_shadow || !(it.layers & L.cull_mask)) continue;
-                if (it.material && it.material->transparent()) continue;
+                if (it.material && (it.material->transparent() || !drawable(it.material.get()))) continue;
                 const Aabb lb = it.bounds.transformed(sh.light_view[s]);
                 const Aabb& box = sh.light_box[s];
                 if (lb.max.x < box.min.x || lb.min.x > box.max.x || lb.max.y < box.min.y || lb.min.y > box.max.y ||
@@ -900,6 +910,7 @@ void Renderer3D::render(Node* root, int width, int height) {
         for (const Internal::Item* itp : list) {
             const Internal::Item& it = *itp;
             const Material* m = it.material ? it.material.get() : &fallback;
+            if (!drawable(m)) continue;
             uint32_t f = geometry_flags(it) | material_flags(m);
             if (sh.on && !(f & F_UNSHADED)) f |= F_SHADOWS;
             ShaderProgram* p = scene_program(programs_, f, user_shader(m));

@@ -229,6 +229,13 @@ TEST_F(RenderFixture, BrokenShaderDrawsNothingAndSaysWhy) {
     std::string error;
     EXPECT_FALSE(renderer->warm_up(*mat, false, false, &error));
     EXPECT_NE(error.find("nope"), std::string::npos) << error;
+    // A material whose shader file was missing draws nothing either.
+    auto orphan = std::make_shared<ShaderMaterial>(nullptr);
+    orphan->set("tint", Color{1, 1, 1, 1});
+    add_mesh(make_mesh(quad_surface({2, 2})), orphan, {0, 0, 0.1f});
+    draw();
+    EXPECT_EQ(grey_at({0, 0, 0}), 0);
+    EXPECT_FALSE(renderer->warm_up(*orphan, false, false));
 }
 
 TEST_F(RenderFixture, InstancedBatchDrawsManyBoxesInOneCall) {
