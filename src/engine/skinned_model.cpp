@@ -20,8 +20,13 @@ std::shared_ptr<Skeleton3D*> Skeleton3D::link() {
 Transform BoneAttachment3D::local_transform() const {
     const auto* sk = dynamic_cast<const Skeleton3D*>(parent());
     if (!sk) return Node3D::local_transform();
-    const int b = sk->skeleton.find_bone(bone_name);
-    return b >= 0 ? sk->skeleton.global_pose(b) : Node3D::local_transform();
+    if (looked_in_ != &sk->skeleton || looked_up_ != bone_name || !sk->skeleton.valid(bone_) ||
+        sk->skeleton.bone_name(bone_) != bone_name) {
+        bone_ = sk->skeleton.find_bone(bone_name);
+        looked_up_ = bone_name;
+        looked_in_ = &sk->skeleton;
+    }
+    return bone_ >= 0 ? sk->skeleton.global_pose(bone_) : Node3D::local_transform();
 }
 
 ModelScene::ModelScene(std::shared_ptr<const ModelData> model) : model_(std::move(model)) {

@@ -37,6 +37,12 @@ public:
         : Node3D(std::move(name)), bone_name(std::move(bone)) {}
     std::string bone_name;
     Transform local_transform() const override;
+
+private:
+    // The bone index found for bone_name in the skeleton last looked at.
+    mutable int bone_ = -1;
+    mutable std::string looked_up_;
+    mutable const Skeleton* looked_in_ = nullptr;
 };
 
 // Builds the node tree of a model: one Node3D per glTF node (MeshInstance3D where it
