@@ -31,7 +31,8 @@ struct Bench {
         c.window.vsync = false;
         engine = std::make_unique<Engine>(platform, c);
         if (!engine->ok()) return;
-        renderer = std::make_unique<Renderer3D>(renderer_options(*engine->window(), platform.renderer_kind()));
+        renderer =
+            std::make_unique<Renderer3D>(renderer_options(*engine->window(), platform.renderer_kind()));
     }
 
     // 50 spheres of 2000 triangles each, 5 × 10 over a 40 × 20 m patch.
@@ -95,9 +96,15 @@ void frame(benchmark::State& state, Bench::Kind kind) {
     state.counters["shadow_draws"] = s.shadow_draw_calls;
 }
 
-void BM_FrameShadowsFogAces(benchmark::State& state) { frame(state, Bench::SHADOWED); }
-void BM_FrameLitFogAces(benchmark::State& state) { frame(state, Bench::LIT); }
-void BM_FrameBare(benchmark::State& state) { frame(state, Bench::BARE); }
+void BM_FrameShadowsFogAces(benchmark::State& state) {
+    frame(state, Bench::SHADOWED);
+}
+void BM_FrameLitFogAces(benchmark::State& state) {
+    frame(state, Bench::LIT);
+}
+void BM_FrameBare(benchmark::State& state) {
+    frame(state, Bench::BARE);
+}
 
 }  // namespace
 

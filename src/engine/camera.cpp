@@ -21,7 +21,8 @@ void Camera3D::make_current() {
 }
 
 Mat4 Camera3D::projection() const {
-    const float aspect = static_cast<float>(std::max(viewport_width, 1)) / static_cast<float>(std::max(viewport_height, 1));
+    const float aspect =
+        static_cast<float>(std::max(viewport_width, 1)) / static_cast<float>(std::max(viewport_height, 1));
     return Mat4::perspective(clampf(fov, 1.0f, 179.0f) * PI / 180.0f, aspect, std::max(near, 1e-4f),
                              std::max(far, near + 1e-3f));
 }
@@ -29,7 +30,8 @@ Mat4 Camera3D::projection() const {
 Vec2 Camera3D::project_to_canvas(Vec3 point) const {
     const Vec4 clip = projection() * (view() * Vec4{point.x, point.y, point.z, 1});
     const float w = std::fabs(clip.w) > 1e-6f ? clip.w : 1e-6f;
-    const float vw = static_cast<float>(std::max(viewport_width, 1)), vh = static_cast<float>(std::max(viewport_height, 1));
+    const float vw = static_cast<float>(std::max(viewport_width, 1)),
+                vh = static_cast<float>(std::max(viewport_height, 1));
     const Vec2 px{(clip.x / w * 0.5f + 0.5f) * vw, (0.5f - clip.y / w * 0.5f) * vh};
     return CanvasMapping::fit(vw, vh).to_canvas(px);
 }

@@ -17,7 +17,7 @@ struct Environment {
     float ambient_energy = 1.0f;
     bool fog_enabled = false;
     Color fog_color{0.5f, 0.6f, 0.7f, 1};
-    float fog_density = 0.01f;  // per metre: a surface d metres away keeps e^(−density·d) of its colour
+    float fog_density = 0.01f;    // per metre: a surface d metres away keeps e^(−density·d) of its colour
     float fog_sky_affect = 1.0f;  // how far the background turns to the fog colour, 0..1
     ToneMap tonemap = ToneMap::LINEAR;
     float exposure = 1.0f;
@@ -25,7 +25,7 @@ struct Environment {
 
 // Looks along its own −z. The scene is drawn through the current camera of the tree.
 class Camera3D : public Node3D {
-public:
+  public:
     explicit Camera3D(std::string name = "Camera") : Node3D(std::move(name)) {}
 
     float fov = 70.0f;  // vertical field of view, degrees
@@ -49,7 +49,7 @@ public:
     // Whether a global point lies behind the camera's plane.
     bool is_behind(Vec3 point) const;
 
-private:
+  private:
     bool current_ = false;
 };
 

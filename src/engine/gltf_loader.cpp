@@ -35,13 +35,19 @@ bool decode_image(tinygltf::Image* image, const int, std::string*, std::string* 
 }
 
 // No file is ever read on the model's behalf: buffers and images must be embedded.
-bool refuse_exists(const std::string&, void*) { return false; }
-std::string keep_path(const std::string& p, void*) { return p; }
+bool refuse_exists(const std::string&, void*) {
+    return false;
+}
+std::string keep_path(const std::string& p, void*) {
+    return p;
+}
 bool refuse_read(std::vector<unsigned char>*, std::string* err, const std::string& path, void*) {
     if (err) *err += "external file refused: " + path + "\n";
     return false;
 }
-bool refuse_write(std::string*, const std::string&, const std::vector<unsigned char>&, void*) { return false; }
+bool refuse_write(std::string*, const std::string&, const std::vector<unsigned char>&, void*) {
+    return false;
+}
 
 double component(const uint8_t* p, int type, bool normalized) {
     switch (type) {
@@ -50,7 +56,8 @@ double component(const uint8_t* p, int type, bool normalized) {
             std::memcpy(&f, p, 4);
             return std::isfinite(f) ? f : 0.0;
         }
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return normalized ? p[0] / 255.0 : p[0];
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+            return normalized ? p[0] / 255.0 : p[0];
         case TINYGLTF_COMPONENT_TYPE_BYTE: {
             const auto v = static_cast<int8_t>(p[0]);
             return normalized ? std::max(v / 127.0, -1.0) : v;
@@ -70,12 +77,13 @@ double component(const uint8_t* p, int type, bool normalized) {
             std::memcpy(&v, p, 4);
             return v;
         }
-        default: return 0.0;
+        default:
+            return 0.0;
     }
 }
 
 class Reader {
-public:
+  public:
     Reader(const tinygltf::Model& m, std::vector<std::string>& warnings) : m_(m), warnings_(warnings) {}
 
     // Reads an accessor as `count × comps` values, each component converted to double.
@@ -84,7 +92,8 @@ public:
         out.clear();
         comps = 0;
         count = 0;
-        if (index < 0 || index >= static_cast<int>(m_.accessors.size())) return fail("accessor index out of range");
+        if (index < 0 || index >= static_cast<int>(m_.accessors.size()))
+            return fail("accessor index out of range");
         const tinygltf::Accessor& a = m_.accessors[index];
         comps = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(a.type));
         const int csize = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(a.componentType));
@@ -98,17 +107,19 @@ public:
         if (a.sparse.isSparse) {
             const auto& sp = a.sparse;
             std::vector<double> idx(sp.count), val(static_cast<size_t>(sp.count) * comps);
-            const int isize = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(sp.indices.componentType));
+            const int isize =
+                tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(sp.indices.componentType));
             if (sp.count < 0 || isize <= 0 ||
-                !read_view(sp.indices.bufferView, sp.indices.byteOffset, sp.indices.componentType, false, 1, isize,
-                           idx.size(), idx.data()) ||
-                !read_view(sp.values.bufferView, sp.values.byteOffset, a.componentType, a.normalized, comps, csize,
-                           idx.size(), val.data()))
+                !read_view(sp.indices.bufferView, sp.indices.byteOffset, sp.indices.componentType, false, 1,
+                           isize, idx.size(), idx.data()) ||
+                !read_view(sp.values.bufferView, sp.values.byteOffset, a.componentType, a.normalized, comps,
+                           csize, idx.size(), val.data()))
                 return fail("broken sparse accessor");
             for (size_t i = 0; i < idx.size(); ++i) {
                 const size_t at = static_cast<size_t>(idx[i]);
                 if (at >= count) continue;
-                std::copy(val.begin() + static_cast<long>(i * comps), val.begin() + static_cast<long>((i + 1) * comps),
+                std::copy(val.begin() + static_cast<long>(i * comps),
+                          val.begin() + static_cast<long>((i + 1) * comps),
                           out.begin() + static_cast<long>(at * comps));
             }
         }
@@ -122,7 +133,8 @@ public:
         if (!read(index, v, c, n) || c != 3) return fail("expected a VEC3 accessor");
         out.resize(n);
         for (size_t i = 0; i < n; ++i)
-            out[i] = {static_cast<float>(v[3 * i]), static_cast<float>(v[3 * i + 1]), static_cast<float>(v[3 * i + 2])};
+            out[i] = {static_cast<float>(v[3 * i]), static_cast<float>(v[3 * i + 1]),
+                      static_cast<float>(v[3 * i + 2])};
         return true;
     }
 
@@ -131,12 +143,14 @@ public:
         return false;
     }
 
-private:
+  private:
     bool read_view(int view, size_t offset, int ctype, bool normalized, int comps, int csize, size_t count,
                    double* out) {
-        if (view < 0 || view >= static_cast<int>(m_.bufferViews.size())) return fail("buffer view out of range");
+        if (view < 0 || view >= static_cast<int>(m_.bufferViews.size()))
+            return fail("buffer view out of range");
         const tinygltf::BufferView& bv = m_.bufferViews[view];
-        if (bv.buffer < 0 || bv.buffer >= static_cast<int>(m_.buffers.size())) return fail("buffer out of range");
+        if (bv.buffer < 0 || bv.buffer >= static_cast<int>(m_.buffers.size()))
+            return fail("buffer out of range");
         const std::vector<unsigned char>& data = m_.buffers[bv.buffer].data;
         const size_t elem = static_cast<size_t>(comps) * csize;
         const size_t stride = bv.byteStride ? bv.byteStride : elem;
@@ -147,7 +161,8 @@ private:
             return fail("accessor reaches past its buffer");
         const uint8_t* base = data.data() + bv.byteOffset + offset;
         for (size_t i = 0; i < count; ++i)
-            for (int c = 0; c < comps; ++c) out[i * comps + c] = component(base + i * stride + c * csize, ctype, normalized);
+            for (int c = 0; c < comps; ++c)
+                out[i * comps + c] = component(base + i * stride + c * csize, ctype, normalized);
         return true;
     }
 
@@ -183,20 +198,22 @@ void read_primitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, R
     if (attr("NORMAL") >= 0) r.vec3s(attr("NORMAL"), s.normals);
     if (attr("TEXCOORD_0") >= 0 && r.read(attr("TEXCOORD_0"), v, c, count) && c == 2) {
         s.uvs.resize(count);
-        for (size_t i = 0; i < count; ++i) s.uvs[i] = {static_cast<float>(v[2 * i]), static_cast<float>(v[2 * i + 1])};
+        for (size_t i = 0; i < count; ++i)
+            s.uvs[i] = {static_cast<float>(v[2 * i]), static_cast<float>(v[2 * i + 1])};
     }
     if (attr("COLOR_0") >= 0 && r.read(attr("COLOR_0"), v, c, count) && (c == 3 || c == 4)) {
         s.colors.resize(count);
         for (size_t i = 0; i < count; ++i)
             s.colors[i] = {static_cast<float>(v[c * i]), static_cast<float>(v[c * i + 1]),
-                           static_cast<float>(v[c * i + 2]), c == 4 ? static_cast<float>(v[c * i + 3]) : 1.0f};
+                           static_cast<float>(v[c * i + 2]),
+                           c == 4 ? static_cast<float>(v[c * i + 3]) : 1.0f};
     }
     if (attr("JOINTS_0") >= 0 && attr("WEIGHTS_0") >= 0) {
         std::vector<double> w;
         int cw;
         size_t nw;
-        if (r.read(attr("JOINTS_0"), v, c, count) && c == 4 && r.read(attr("WEIGHTS_0"), w, cw, nw) && cw == 4 &&
-            nw == count) {
+        if (r.read(attr("JOINTS_0"), v, c, count) && c == 4 && r.read(attr("WEIGHTS_0"), w, cw, nw) &&
+            cw == 4 && nw == count) {
             s.joints.resize(count);
             s.weights.resize(count);
             for (size_t i = 0; i < count; ++i) {
@@ -213,7 +230,8 @@ void read_primitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, R
         if (!r.read(prim.indices, v, c, count) || c != 1) return;
         s.indices.resize(count);
         for (size_t i = 0; i < count; ++i)
-            s.indices[i] = static_cast<uint32_t>(std::clamp(v[i], 0.0, double(std::numeric_limits<uint32_t>::max())));
+            s.indices[i] =
+                static_cast<uint32_t>(std::clamp(v[i], 0.0, double(std::numeric_limits<uint32_t>::max())));
     } else {
         s.indices.resize(n);
         for (size_t i = 0; i < n; ++i) s.indices[i] = static_cast<uint32_t>(i);
@@ -231,7 +249,8 @@ void read_primitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, R
         if (nor != target.end()) r.vec3s(nor->second, mt.normals);
         s.morphs.push_back(std::move(mt));
     }
-    const int mat = prim.material >= 0 && prim.material < static_cast<int>(m.materials.size()) ? prim.material : -1;
+    const int mat =
+        prim.material >= 0 && prim.material < static_cast<int>(m.materials.size()) ? prim.material : -1;
     s.sanitize();
     out.surfaces.push_back(std::move(s));
     out.surface_materials.push_back(mat);
@@ -302,7 +321,8 @@ Skeleton ModelData::make_skeleton(int skin) const {
     }
     // Joints may come before their parents, so bones are parented once all exist.
     for (size_t i = 0; i < s.joints.size(); ++i) sk.add_bone(nodes[s.joints[i]].name, -1, entries[i].rest);
-    for (size_t i = 0; i < s.joints.size(); ++i) sk.set_bone_parent(static_cast<int>(i), entries[i].parent_bone);
+    for (size_t i = 0; i < s.joints.size(); ++i)
+        sk.set_bone_parent(static_cast<int>(i), entries[i].parent_bone);
     return sk;
 }
 
@@ -319,9 +339,10 @@ ModelLoadResult load_gltf(const uint8_t* bytes, size_t size) {
     tinygltf::Model m;
     std::string err, warn;
     const bool binary = std::memcmp(bytes, "glTF", 4) == 0;
-    const bool ok = binary ? loader.LoadBinaryFromMemory(&m, &err, &warn, bytes, static_cast<unsigned>(size), "")
-                           : loader.LoadASCIIFromString(&m, &err, &warn, reinterpret_cast<const char*>(bytes),
-                                                        static_cast<unsigned>(size), "");
+    const bool ok = binary
+                        ? loader.LoadBinaryFromMemory(&m, &err, &warn, bytes, static_cast<unsigned>(size), "")
+                        : loader.LoadASCIIFromString(&m, &err, &warn, reinterpret_cast<const char*>(bytes),
+                                                     static_cast<unsigned>(size), "");
     if (!warn.empty()) result.warnings.push_back(warn);
     if (!ok) {
         result.error = err.empty() ? "the model could not be parsed" : err;
@@ -369,9 +390,10 @@ ModelLoadResult load_gltf(const uint8_t* bytes, size_t size) {
             model->nodes[c].parent = i;
             model->nodes[i].children.push_back(c);
         }
-    const int scene = m.defaultScene >= 0 && m.defaultScene < static_cast<int>(m.scenes.size()) ? m.defaultScene
-                      : m.scenes.empty()                                                        ? -1
-                                                                                                : 0;
+    const int scene = m.defaultScene >= 0 && m.defaultScene < static_cast<int>(m.scenes.size())
+                          ? m.defaultScene
+                      : m.scenes.empty() ? -1
+                                         : 0;
     if (scene >= 0) {
         for (int r : m.scenes[scene].nodes)
             if (r >= 0 && r < node_count && model->nodes[r].parent < 0 &&
@@ -392,7 +414,8 @@ ModelLoadResult load_gltf(const uint8_t* bytes, size_t size) {
                                                ? names.Get(static_cast<int>(i)).Get<std::string>()
                                                : std::string());
         }
-        for (const tinygltf::Primitive& prim : src.primitives) read_primitive(m, prim, reader, mesh, result.warnings);
+        for (const tinygltf::Primitive& prim : src.primitives)
+            read_primitive(m, prim, reader, mesh, result.warnings);
         size_t targets = 0;
         for (const MeshSurface& s : mesh.surfaces) targets = std::max(targets, s.morphs.size());
         mesh.morph_names.resize(targets);
@@ -406,7 +429,8 @@ ModelLoadResult load_gltf(const uint8_t* bytes, size_t size) {
         ModelSkin skin;
         skin.name = src.name;
         for (int j : src.joints)
-            if (j >= 0 && j < node_count && std::find(skin.joints.begin(), skin.joints.end(), j) == skin.joints.end())
+            if (j >= 0 && j < node_count &&
+                std::find(skin.joints.begin(), skin.joints.end(), j) == skin.joints.end())
                 skin.joints.push_back(j);
         skin.inverse_binds.assign(skin.joints.size(), Transform{});
         std::vector<double> v;
@@ -414,7 +438,8 @@ ModelLoadResult load_gltf(const uint8_t* bytes, size_t size) {
         size_t count;
         if (src.inverseBindMatrices >= 0 && reader.read(src.inverseBindMatrices, v, c, count) && c == 16 &&
             skin.joints.size() == src.joints.size()) {
-            for (size_t i = 0; i < count && i < skin.joints.size(); ++i) skin.inverse_binds[i] = from_matrix(&v[16 * i]);
+            for (size_t i = 0; i < count && i < skin.joints.size(); ++i)
+                skin.inverse_binds[i] = from_matrix(&v[16 * i]);
         }
         model->skins.push_back(std::move(skin));
     }
@@ -433,8 +458,9 @@ ModelLoadResult load_gltf(const uint8_t* bytes, size_t size) {
         mat.name = src.name;
         const auto& pbr = src.pbrMetallicRoughness;
         if (pbr.baseColorFactor.size() == 4)
-            mat.albedo = {static_cast<float>(pbr.baseColorFactor[0]), static_cast<float>(pbr.baseColorFactor[1]),
-                          static_cast<float>(pbr.baseColorFactor[2]), static_cast<float>(pbr.baseColorFactor[3])};
+            mat.albedo = {
+                static_cast<float>(pbr.baseColorFactor[0]), static_cast<float>(pbr.baseColorFactor[1]),
+                static_cast<float>(pbr.baseColorFactor[2]), static_cast<float>(pbr.baseColorFactor[3])};
         const int tex = pbr.baseColorTexture.index;
         if (tex >= 0 && tex < static_cast<int>(m.textures.size())) {
             const int source = m.textures[tex].source;
@@ -443,7 +469,8 @@ ModelLoadResult load_gltf(const uint8_t* bytes, size_t size) {
         mat.roughness = static_cast<float>(pbr.roughnessFactor);
         mat.metallic = static_cast<float>(pbr.metallicFactor);
         if (src.emissiveFactor.size() == 3)
-            mat.emission = {static_cast<float>(src.emissiveFactor[0]), static_cast<float>(src.emissiveFactor[1]),
+            mat.emission = {static_cast<float>(src.emissiveFactor[0]),
+                            static_cast<float>(src.emissiveFactor[1]),
                             static_cast<float>(src.emissiveFactor[2]), 1};
         mat.double_sided = src.doubleSided;
         mat.blend = src.alphaMode == "BLEND";

@@ -13,7 +13,9 @@ namespace zarvo {
 namespace {
 constexpr int MAX_SIDE = 16384;
 
-uint8_t to_byte(float v) { return static_cast<uint8_t>(std::lround(clampf(v, 0.0f, 1.0f) * 255.0f)); }
+uint8_t to_byte(float v) {
+    return static_cast<uint8_t>(std::lround(clampf(v, 0.0f, 1.0f) * 255.0f));
+}
 }  // namespace
 
 Image::Image(int w, int h, ImageFormat format, Color fill_color)
@@ -138,8 +140,8 @@ void Image::blit(const Image& src, Rect2i r, int dst_x, int dst_y) {
         }
         for (int x = 0; x < r.w; ++x) {
             if (dc == 1) {  // RGBA to grey: Rec. 709 luma
-                d[x] = static_cast<uint8_t>(std::lround(0.2126f * s[4 * x] + 0.7152f * s[4 * x + 1] +
-                                                        0.0722f * s[4 * x + 2]));
+                d[x] = static_cast<uint8_t>(
+                    std::lround(0.2126f * s[4 * x] + 0.7152f * s[4 * x + 1] + 0.0722f * s[4 * x + 2]));
             } else {
                 d[4 * x] = d[4 * x + 1] = d[4 * x + 2] = s[x];
                 d[4 * x + 3] = 255;
@@ -158,18 +160,21 @@ void Image::resize(int w, int h) {
     if (!empty()) {
         for (int y = 0; y < h; ++y) {
             // Sample at pixel centres.
-            const float fy = std::clamp((y + 0.5f) * height_ / h - 0.5f, 0.0f, static_cast<float>(height_ - 1));
+            const float fy =
+                std::clamp((y + 0.5f) * height_ / h - 0.5f, 0.0f, static_cast<float>(height_ - 1));
             const int y0 = static_cast<int>(fy), y1 = std::min(y0 + 1, height_ - 1);
             const float ty = fy - y0;
             for (int x = 0; x < w; ++x) {
-                const float fx = std::clamp((x + 0.5f) * width_ / w - 0.5f, 0.0f, static_cast<float>(width_ - 1));
+                const float fx =
+                    std::clamp((x + 0.5f) * width_ / w - 0.5f, 0.0f, static_cast<float>(width_ - 1));
                 const int x0 = static_cast<int>(fx), x1 = std::min(x0 + 1, width_ - 1);
                 const float tx = fx - x0;
                 for (int c = 0; c < n; ++c) {
                     auto at = [&](int px, int py) {
                         return static_cast<float>(data_[(static_cast<size_t>(py) * width_ + px) * n + c]);
                     };
-                    const float v = lerp(lerp(at(x0, y0), at(x1, y0), tx), lerp(at(x0, y1), at(x1, y1), tx), ty);
+                    const float v =
+                        lerp(lerp(at(x0, y0), at(x1, y0), tx), lerp(at(x0, y1), at(x1, y1), tx), ty);
                     out[(static_cast<size_t>(y) * w + x) * n + c] = static_cast<uint8_t>(std::lround(v));
                 }
             }

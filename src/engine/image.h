@@ -16,7 +16,7 @@ struct Rect2i {
 };
 
 class Image {
-public:
+  public:
     Image() = default;
     // A w × h image filled with `fill` (only its red channel for L8). Sizes are clamped to 0..16384.
     Image(int w, int h, ImageFormat format, Color fill = {0, 0, 0, 0});
@@ -48,7 +48,7 @@ public:
     // Bumped on every edit, so textures made from the image can follow it.
     uint64_t revision() const { return revision_; }
 
-private:
+  private:
     int width_ = 0, height_ = 0;
     ImageFormat format_ = ImageFormat::RGBA8;
     std::vector<uint8_t> data_;

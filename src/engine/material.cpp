@@ -13,9 +13,9 @@ namespace {
 
 bool parse_type(const std::string& t, ParamType& out) {
     static const std::pair<const char*, ParamType> TYPES[] = {
-        {"int", ParamType::INT},   {"float", ParamType::FLOAT}, {"bool", ParamType::BOOL},
-        {"vec2", ParamType::VEC2}, {"vec3", ParamType::VEC3},   {"vec4", ParamType::VEC4},
-        {"color", ParamType::COLOR}, {"mat3", ParamType::MAT3}, {"sampler2D", ParamType::SAMPLER2D}};
+        {"int", ParamType::INT},     {"float", ParamType::FLOAT}, {"bool", ParamType::BOOL},
+        {"vec2", ParamType::VEC2},   {"vec3", ParamType::VEC3},   {"vec4", ParamType::VEC4},
+        {"color", ParamType::COLOR}, {"mat3", ParamType::MAT3},   {"sampler2D", ParamType::SAMPLER2D}};
     for (const auto& [name, type] : TYPES)
         if (t == name) {
             out = type;
@@ -26,15 +26,23 @@ bool parse_type(const std::string& t, ParamType& out) {
 
 const char* glsl_type(ParamType t) {
     switch (t) {
-        case ParamType::INT: return "int";
-        case ParamType::FLOAT: return "float";
-        case ParamType::BOOL: return "bool";
-        case ParamType::VEC2: return "vec2";
-        case ParamType::VEC3: return "vec3";
+        case ParamType::INT:
+            return "int";
+        case ParamType::FLOAT:
+            return "float";
+        case ParamType::BOOL:
+            return "bool";
+        case ParamType::VEC2:
+            return "vec2";
+        case ParamType::VEC3:
+            return "vec3";
         case ParamType::VEC4:
-        case ParamType::COLOR: return "vec4";
-        case ParamType::MAT3: return "mat3";
-        case ParamType::SAMPLER2D: return "sampler2D";
+        case ParamType::COLOR:
+            return "vec4";
+        case ParamType::MAT3:
+            return "mat3";
+        case ParamType::SAMPLER2D:
+            return "sampler2D";
     }
     return "float";
 }
@@ -53,7 +61,8 @@ std::vector<float> numbers_in(const std::string& text) {
             }
         } else if ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) {
             // Skip identifiers such as vec3 so that their digits are not read as numbers.
-            while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') || *p == '_')
+            while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') ||
+                   *p == '_')
                 ++p;
             continue;
         }
@@ -64,15 +73,24 @@ std::vector<float> numbers_in(const std::string& text) {
 
 ParamValue zero_of(ParamType t) {
     switch (t) {
-        case ParamType::INT: return 0;
-        case ParamType::FLOAT: return 0.0f;
-        case ParamType::BOOL: return false;
-        case ParamType::VEC2: return Vec2{};
-        case ParamType::VEC3: return Vec3{};
-        case ParamType::VEC4: return Vec4{};
-        case ParamType::COLOR: return Color{0, 0, 0, 1};
-        case ParamType::MAT3: return Basis{};
-        case ParamType::SAMPLER2D: return std::shared_ptr<Texture>();
+        case ParamType::INT:
+            return 0;
+        case ParamType::FLOAT:
+            return 0.0f;
+        case ParamType::BOOL:
+            return false;
+        case ParamType::VEC2:
+            return Vec2{};
+        case ParamType::VEC3:
+            return Vec3{};
+        case ParamType::VEC4:
+            return Vec4{};
+        case ParamType::COLOR:
+            return Color{0, 0, 0, 1};
+        case ParamType::MAT3:
+            return Basis{};
+        case ParamType::SAMPLER2D:
+            return std::shared_ptr<Texture>();
     }
     return 0.0f;
 }
@@ -84,26 +102,37 @@ ParamValue parse_default(ParamType t, const std::string& text) {
     if (n.empty()) return zero_of(t);
     auto at = [&](size_t i) { return n.size() == 1 ? n[0] : (i < n.size() ? n[i] : 0.0f); };
     switch (t) {
-        case ParamType::INT: return static_cast<int>(n[0]);
-        case ParamType::FLOAT: return n[0];
-        case ParamType::VEC2: return Vec2{at(0), at(1)};
-        case ParamType::VEC3: return Vec3{at(0), at(1), at(2)};
-        case ParamType::VEC4: return Vec4{at(0), at(1), at(2), at(3)};
-        case ParamType::COLOR: return Color{at(0), at(1), at(2), n.size() >= 4 || n.size() == 1 ? at(3) : 1.0f};
+        case ParamType::INT:
+            return static_cast<int>(n[0]);
+        case ParamType::FLOAT:
+            return n[0];
+        case ParamType::VEC2:
+            return Vec2{at(0), at(1)};
+        case ParamType::VEC3:
+            return Vec3{at(0), at(1), at(2)};
+        case ParamType::VEC4:
+            return Vec4{at(0), at(1), at(2), at(3)};
+        case ParamType::COLOR:
+            return Color{at(0), at(1), at(2), n.size() >= 4 || n.size() == 1 ? at(3) : 1.0f};
         case ParamType::MAT3:
             if (n.size() == 1) return Basis::from_scale({n[0], n[0], n[0]});
             return Basis{{at(0), at(1), at(2)}, {at(3), at(4), at(5)}, {at(6), at(7), at(8)}};
-        default: return zero_of(t);
+        default:
+            return zero_of(t);
     }
 }
 
 // Converts a value to a parameter's type where that is unambiguous.
 bool convert(ParamType t, const ParamValue& v, ParamValue& out) {
     auto scalar = [&](float& f) {
-        if (auto* i = std::get_if<int>(&v)) f = static_cast<float>(*i);
-        else if (auto* x = std::get_if<float>(&v)) f = *x;
-        else if (auto* b = std::get_if<bool>(&v)) f = *b ? 1.0f : 0.0f;
-        else return false;
+        if (auto* i = std::get_if<int>(&v))
+            f = static_cast<float>(*i);
+        else if (auto* x = std::get_if<float>(&v))
+            f = *x;
+        else if (auto* b = std::get_if<bool>(&v))
+            f = *b ? 1.0f : 0.0f;
+        else
+            return false;
         return true;
     };
     float f = 0;
@@ -125,19 +154,28 @@ bool convert(ParamType t, const ParamValue& v, ParamValue& out) {
             out = v;
             return true;
         case ParamType::VEC3:
-            if (auto* c = std::get_if<Color>(&v)) out = Vec3{c->r, c->g, c->b};
-            else if (std::holds_alternative<Vec3>(v)) out = v;
-            else return false;
+            if (auto* c = std::get_if<Color>(&v))
+                out = Vec3{c->r, c->g, c->b};
+            else if (std::holds_alternative<Vec3>(v))
+                out = v;
+            else
+                return false;
             return true;
         case ParamType::VEC4:
         case ParamType::COLOR: {
             Vec4 q;
-            if (auto* c = std::get_if<Color>(&v)) q = {c->r, c->g, c->b, c->a};
-            else if (auto* x = std::get_if<Vec4>(&v)) q = *x;
-            else if (auto* y = std::get_if<Vec3>(&v)) q = {y->x, y->y, y->z, 1};
-            else return false;
-            if (t == ParamType::COLOR) out = Color{q.x, q.y, q.z, q.w};
-            else out = q;
+            if (auto* c = std::get_if<Color>(&v))
+                q = {c->r, c->g, c->b, c->a};
+            else if (auto* x = std::get_if<Vec4>(&v))
+                q = *x;
+            else if (auto* y = std::get_if<Vec3>(&v))
+                q = {y->x, y->y, y->z, 1};
+            else
+                return false;
+            if (t == ParamType::COLOR)
+                out = Color{q.x, q.y, q.z, q.w};
+            else
+                out = q;
             return true;
         }
         case ParamType::MAT3:
@@ -156,7 +194,9 @@ bool convert(ParamType t, const ParamValue& v, ParamValue& out) {
 
 namespace {
 
-bool ident_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool ident_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 // The word at `at`, if `at` starts one: the identifier characters from there.
 std::string_view word_at(std::string_view s, size_t at) {
@@ -182,7 +222,8 @@ size_t find_word(std::string_view s, std::string_view keyword, size_t from) {
 
 // Whether the text defines `void <name>()`.
 bool defines_function(std::string_view s, std::string_view name) {
-    for (size_t at = find_word(s, "void", 0); at != std::string_view::npos; at = find_word(s, "void", at + 4)) {
+    for (size_t at = find_word(s, "void", 0); at != std::string_view::npos;
+         at = find_word(s, "void", at + 4)) {
         size_t p = skip_space(s, at + 4);
         if (word_at(s, p) != name) continue;
         p = skip_space(s, p + name.size());
@@ -218,13 +259,20 @@ std::shared_ptr<Shader> Shader::from_source(std::string source, std::string name
                 }
                 const std::string_view w = word_at(modes, p);
                 p += w.size();
-                if (w == "unshaded") s->modes_.unshaded = true;
-                else if (w == "cull_disabled") s->modes_.double_sided = true;
-                else if (w == "blend_alpha") s->modes_.blend = BlendMode::ALPHA;
-                else if (w == "blend_add") s->modes_.blend = BlendMode::ADD;
-                else if (w == "depth_draw_never") s->modes_.depth_write = false;
-                else if (w == "fog_disabled") s->modes_.fog = false;
-                else fail("unknown render mode " + std::string(w));
+                if (w == "unshaded")
+                    s->modes_.unshaded = true;
+                else if (w == "cull_disabled")
+                    s->modes_.double_sided = true;
+                else if (w == "blend_alpha")
+                    s->modes_.blend = BlendMode::ALPHA;
+                else if (w == "blend_add")
+                    s->modes_.blend = BlendMode::ADD;
+                else if (w == "depth_draw_never")
+                    s->modes_.depth_write = false;
+                else if (w == "fog_disabled")
+                    s->modes_.fog = false;
+                else
+                    fail("unknown render mode " + std::string(w));
             }
             code.append(src.substr(0, at));
             copied = end + 1;

@@ -29,7 +29,7 @@ class Texture;
 enum class BlendMode { OPAQUE, ALPHA, ADD };
 
 class Material {
-public:
+  public:
     virtual ~Material() = default;
     bool unshaded = false;
     bool double_sided = false;
@@ -42,7 +42,7 @@ public:
 };
 
 class StandardMaterial : public Material {
-public:
+  public:
     Color albedo;
     std::shared_ptr<Texture> albedo_texture;  // multiplied with albedo
     Vec2 uv_scale{1, 1};
@@ -61,7 +61,7 @@ struct ShaderParam {
 };
 
 class Shader {
-public:
+  public:
     // Parses the source text; `name` is used in messages. A shader whose declarations
     // can't be read still exists, with error() telling why, and draws nothing.
     static std::shared_ptr<Shader> from_source(std::string source, std::string name = "");
@@ -79,7 +79,7 @@ public:
     const Material& modes() const { return modes_; }
     uint64_t id() const { return id_; }
 
-private:
+  private:
     std::string name_, code_;
     mutable std::string error_;
     bool has_vertex_ = false, has_fragment_ = false;
@@ -90,18 +90,18 @@ private:
 
 // Shaders by base name from a folder of "<name>.glsl" files, each read once.
 class ShaderLibrary {
-public:
+  public:
     explicit ShaderLibrary(std::string folder) : folder_(std::move(folder)) {}
     // Null (with a warning) when the file is missing.
     std::shared_ptr<Shader> get(const std::string& name);
 
-private:
+  private:
     std::string folder_;
     std::map<std::string, std::shared_ptr<Shader>> cache_;
 };
 
 class ShaderMaterial : public Material {
-public:
+  public:
     explicit ShaderMaterial(std::shared_ptr<Shader> shader);
     const std::shared_ptr<Shader>& shader() const { return shader_; }
 
@@ -115,7 +115,7 @@ public:
     const std::map<std::string, ParamValue, std::less<>>& values() const { return values_; }
     int warnings() const { return static_cast<int>(warned_.size()); }
 
-private:
+  private:
     void warn(std::string_view name, const char* why);
     std::shared_ptr<Shader> shader_;
     std::map<std::string, ParamValue, std::less<>> values_;

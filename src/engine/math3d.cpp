@@ -111,7 +111,9 @@ Basis Basis::looking_at(Vec3 forward, Vec3 up) {
     return {bx, cross(bz, bx), bz};
 }
 
-Basis Basis::transposed() const { return {row(0), row(1), row(2)}; }
+Basis Basis::transposed() const {
+    return {row(0), row(1), row(2)};
+}
 
 Basis Basis::inverse() const {
     const float det = determinant();
@@ -194,7 +196,8 @@ Mat4 Mat4::operator*(const Mat4& o) const {
 }
 
 Vec4 Mat4::operator*(Vec4 v) const {
-    return {m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w, m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
+    return {m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w,
+            m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
             m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w,
             m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w};
 }

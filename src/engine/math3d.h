@@ -13,8 +13,12 @@ namespace zarvo {
 
 constexpr float PI = 3.14159265358979323846f;
 
-inline float lerp(float a, float b, float f) { return a + (b - a) * f; }
-inline float clampf(float x, float lo, float hi) { return x < lo ? lo : (x > hi ? hi : x); }
+inline float lerp(float a, float b, float f) {
+    return a + (b - a) * f;
+}
+inline float clampf(float x, float lo, float hi) {
+    return x < lo ? lo : (x > hi ? hi : x);
+}
 // 0 at or below a, 1 at or above b, 3t² − 2t³ between.
 float smoothstep(float a, float b, float x);
 // Non-negative remainder.
@@ -35,19 +39,35 @@ struct Vec3 {
     float& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
     bool operator==(const Vec3&) const = default;
 };
-inline Vec3 operator*(float s, Vec3 v) { return v * s; }
-inline float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-inline float length(Vec3 v) { return std::sqrt(dot(v, v)); }
-inline float distance(Vec3 a, Vec3 b) { return length(a - b); }
+inline Vec3 operator*(float s, Vec3 v) {
+    return v * s;
+}
+inline float dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline Vec3 cross(Vec3 a, Vec3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline float length(Vec3 v) {
+    return std::sqrt(dot(v, v));
+}
+inline float distance(Vec3 a, Vec3 b) {
+    return length(a - b);
+}
 // Unit vector along v; the zero vector stays zero.
 inline Vec3 normalized(Vec3 v) {
     const float l = length(v);
     return l > 0 ? v / l : Vec3{};
 }
-inline Vec3 lerp(Vec3 a, Vec3 b, float f) { return a + (b - a) * f; }
-inline Vec3 vmin(Vec3 a, Vec3 b) { return {std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z)}; }
-inline Vec3 vmax(Vec3 a, Vec3 b) { return {std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z)}; }
+inline Vec3 lerp(Vec3 a, Vec3 b, float f) {
+    return a + (b - a) * f;
+}
+inline Vec3 vmin(Vec3 a, Vec3 b) {
+    return {std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z)};
+}
+inline Vec3 vmax(Vec3 a, Vec3 b) {
+    return {std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z)};
+}
 
 struct Vec4 {
     float x = 0, y = 0, z = 0, w = 0;
@@ -74,7 +94,9 @@ struct Quat {
     Vec3 to_euler() const;
     bool operator==(const Quat&) const = default;
 };
-inline float dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+inline float dot(Quat a, Quat b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
 // Spherical interpolation along the shorter arc.
 Quat slerp(Quat a, Quat b, float t);
 
@@ -101,7 +123,9 @@ struct Transform {
     Basis basis;
     Vec3 origin;
 
-    static Transform from_trs(Vec3 t, Quat r, Vec3 s) { return {Basis::from_quat(r) * Basis::from_scale(s), t}; }
+    static Transform from_trs(Vec3 t, Quat r, Vec3 s) {
+        return {Basis::from_quat(r) * Basis::from_scale(s), t};
+    }
     Vec3 xform(Vec3 p) const { return basis * p + origin; }
     Transform operator*(const Transform& o) const { return {basis * o.basis, basis * o.origin + origin}; }
     Transform inverse() const;
@@ -135,7 +159,9 @@ struct Aabb {
     Vec3 center() const { return (min + max) * 0.5f; }
     Vec3 extents() const { return (max - min) * 0.5f; }
     Aabb transformed(const Transform& t) const;
-    Aabb grown(float margin) const { return {min - Vec3{margin, margin, margin}, max + Vec3{margin, margin, margin}}; }
+    Aabb grown(float margin) const {
+        return {min - Vec3{margin, margin, margin}, max + Vec3{margin, margin, margin}};
+    }
 };
 
 }  // namespace zarvo

@@ -10,7 +10,8 @@ Aabb MeshSurface::bounds() const {
     for (const Vec3& p : positions) b.expand(p);
     // Morph targets may push vertices out; include their full offsets.
     for (const MorphTarget& m : morphs)
-        for (size_t i = 0; i < m.positions.size() && i < positions.size(); ++i) b.expand(positions[i] + m.positions[i]);
+        for (size_t i = 0; i < m.positions.size() && i < positions.size(); ++i)
+            b.expand(positions[i] + m.positions[i]);
     return b;
 }
 
@@ -35,7 +36,8 @@ void MeshSurface::sanitize() {
     kept.reserve(indices.size());
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
         if (indices[t] < n && indices[t + 1] < n && indices[t + 2] < n)
-            kept.insert(kept.end(), indices.begin() + static_cast<long>(t), indices.begin() + static_cast<long>(t) + 3);
+            kept.insert(kept.end(), indices.begin() + static_cast<long>(t),
+                        indices.begin() + static_cast<long>(t) + 3);
     }
     indices = std::move(kept);
     if (normals.empty() && n > 0) compute_normals();
@@ -177,8 +179,8 @@ MeshSurface quad_surface(Vec2 size, QuadFacing facing, int subdivide_width, int 
     return s;
 }
 
-MeshSurface triangle_surface(std::vector<Vec3> positions, std::vector<Vec2> uvs, std::vector<uint32_t> indices,
-                             std::vector<Vec3> normals) {
+MeshSurface triangle_surface(std::vector<Vec3> positions, std::vector<Vec2> uvs,
+                             std::vector<uint32_t> indices, std::vector<Vec3> normals) {
     MeshSurface s;
     s.positions = std::move(positions);
     s.uvs = std::move(uvs);

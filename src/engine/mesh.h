@@ -32,12 +32,12 @@ struct MeshSurface {
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;
     std::vector<Vec2> uvs;
-    std::vector<Color> colors;                      // empty, or one per vertex
-    std::vector<std::array<uint16_t, 4>> joints;    // empty, or skin joints per vertex
-    std::vector<Vec4> weights;                      // matching joint weights
-    std::vector<uint32_t> indices;                  // three per triangle
+    std::vector<Color> colors;                    // empty, or one per vertex
+    std::vector<std::array<uint16_t, 4>> joints;  // empty, or skin joints per vertex
+    std::vector<Vec4> weights;                    // matching joint weights
+    std::vector<uint32_t> indices;                // three per triangle
     std::vector<MorphTarget> morphs;
-    std::shared_ptr<Material> material;             // may be null: the renderer's default
+    std::shared_ptr<Material> material;  // may be null: the renderer's default
     std::string name;
 
     size_t vertex_count() const { return positions.size(); }
@@ -51,7 +51,7 @@ struct MeshSurface {
 };
 
 class Mesh {
-public:
+  public:
     Mesh() = default;
     explicit Mesh(std::vector<MeshSurface> surfaces) : surfaces_(std::move(surfaces)) { changed(); }
 
@@ -74,7 +74,7 @@ public:
     mutable std::shared_ptr<GpuResource> gpu;
     mutable uint64_t gpu_revision = 0;
 
-private:
+  private:
     std::vector<MeshSurface> surfaces_;
     Aabb bounds_;
     uint64_t revision_ = 1;
@@ -93,8 +93,8 @@ MeshSurface quad_surface(Vec2 size = {1, 1}, QuadFacing facing = QuadFacing::Z, 
                          int subdivide_depth = 0);
 // A triangle surface from arrays; normals are computed when `normals` is empty and
 // uvs are zero when `uvs` is empty.
-MeshSurface triangle_surface(std::vector<Vec3> positions, std::vector<Vec2> uvs, std::vector<uint32_t> indices,
-                             std::vector<Vec3> normals = {});
+MeshSurface triangle_surface(std::vector<Vec3> positions, std::vector<Vec2> uvs,
+                             std::vector<uint32_t> indices, std::vector<Vec3> normals = {});
 
 std::shared_ptr<Mesh> make_mesh(MeshSurface s);
 

@@ -53,7 +53,9 @@ void MeshInstance3D::set_skin(Skeleton3D* skeleton, std::vector<int> joint_bones
     inverse_binds_.resize(joint_bones_.size());
 }
 
-Skeleton3D* MeshInstance3D::skeleton() const { return skeleton_ ? *skeleton_ : nullptr; }
+Skeleton3D* MeshInstance3D::skeleton() const {
+    return skeleton_ ? *skeleton_ : nullptr;
+}
 
 void MeshInstance3D::set_surface_material(size_t surface, std::shared_ptr<Material> m) {
     if (surface >= 256) return;
@@ -122,7 +124,8 @@ size_t MultiMesh::drawn_count() const {
 
 Aabb MultiMesh::bounds() const {
     const uint64_t mesh_rev = mesh ? mesh->revision() : 0;
-    if (bounds_key_[0] == revision_ && bounds_key_[1] == mesh_rev && bounds_key_[2] == drawn_count()) return bounds_;
+    if (bounds_key_[0] == revision_ && bounds_key_[1] == mesh_rev && bounds_key_[2] == drawn_count())
+        return bounds_;
     bounds_ = Aabb{};
     if (mesh && !mesh->bounds().empty())
         for (size_t i = 0; i < drawn_count(); ++i) {

@@ -17,7 +17,7 @@ class Material;
 class Skeleton3D;
 
 class Node3D : public Node {
-public:
+  public:
     explicit Node3D(std::string name = "") : Node(std::move(name)) {}
 
     Vec3 position;
@@ -47,7 +47,7 @@ public:
 // Draws a mesh. Surfaces take, in order of precedence: the node's material_override,
 // its per-surface override, the mesh surface's own material.
 class MeshInstance3D : public Node3D {
-public:
+  public:
     explicit MeshInstance3D(std::string name = "") : Node3D(std::move(name)) {}
 
     std::shared_ptr<Mesh> mesh;
@@ -82,7 +82,7 @@ public:
     // Renderer-owned GPU state (bone matrices).
     mutable std::shared_ptr<GpuResource> gpu;
 
-private:
+  private:
     friend class Skeleton3D;
     std::vector<std::shared_ptr<Material>> surface_materials_;
     std::vector<float> morph_weights_;
@@ -94,7 +94,7 @@ private:
 // Many copies of one mesh in one draw call: a transform per instance, optionally a
 // colour and four floats of custom data that shaders read.
 class MultiMesh {
-public:
+  public:
     std::shared_ptr<Mesh> mesh;
     bool use_colors = false;
     bool use_custom_data = false;
@@ -118,7 +118,7 @@ public:
     mutable std::shared_ptr<GpuResource> gpu;
     mutable uint64_t gpu_revision = 0;
 
-private:
+  private:
     std::vector<Transform> transforms_;
     std::vector<Color> colors_;
     std::vector<Vec4> custom_;
@@ -128,7 +128,7 @@ private:
 };
 
 class MultiMeshInstance3D : public Node3D {
-public:
+  public:
     explicit MultiMeshInstance3D(std::string name = "") : Node3D(std::move(name)) {}
     std::shared_ptr<MultiMesh> multimesh;
     std::shared_ptr<Material> material_override;

@@ -38,11 +38,17 @@ enum Flags : uint32_t {
 };
 
 std::string defines_for(uint32_t f) {
-    static const std::pair<uint32_t, const char*> NAMES[] = {
-        {F_SKINNED, "SKINNED"},       {F_MORPHS, "MORPHS"},         {F_INSTANCED, "INSTANCED"},
-        {F_INST_COLOR, "INST_COLOR"}, {F_INST_CUSTOM, "INST_CUSTOM"}, {F_UNSHADED, "UNSHADED"},
-        {F_ALBEDO_TEX, "ALBEDO_TEX"}, {F_SHADOWS, "SHADOWS"},       {F_DEPTH, "DEPTH_ONLY"},
-        {F_USER_VERTEX, "USER_VERTEX"}, {F_USER_FRAGMENT, "USER_FRAGMENT"}};
+    static const std::pair<uint32_t, const char*> NAMES[] = {{F_SKINNED, "SKINNED"},
+                                                             {F_MORPHS, "MORPHS"},
+                                                             {F_INSTANCED, "INSTANCED"},
+                                                             {F_INST_COLOR, "INST_COLOR"},
+                                                             {F_INST_CUSTOM, "INST_CUSTOM"},
+                                                             {F_UNSHADED, "UNSHADED"},
+                                                             {F_ALBEDO_TEX, "ALBEDO_TEX"},
+                                                             {F_SHADOWS, "SHADOWS"},
+                                                             {F_DEPTH, "DEPTH_ONLY"},
+                                                             {F_USER_VERTEX, "USER_VERTEX"},
+                                                             {F_USER_FRAGMENT, "USER_FRAGMENT"}};
     std::string d;
     for (const auto& [bit, name] : NAMES)
         if (f & bit) d += std::string("#define ") + name + "\n";
@@ -185,8 +191,8 @@ GpuSurface upload_surface(const MeshSurface& s) {
         bind_for_upload(g.morph_tex);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, MORPH_ROW, static_cast<GLsizei>(rows), 0, GL_RGBA, GL_FLOAT,
-                     m.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, MORPH_ROW, static_cast<GLsizei>(rows), 0, GL_RGBA,
+                     GL_FLOAT, m.data());
     }
     return g;
 }
@@ -282,7 +288,8 @@ std::array<Plane, 6> frustum_planes(const Mat4& vp) {
 
 bool inside(const std::array<Plane, 6>& planes, const Aabb& b) {
     for (const Plane& p : planes) {
-        const Vec3 v{p.n.x >= 0 ? b.max.x : b.min.x, p.n.y >= 0 ? b.max.y : b.min.y, p.n.z >= 0 ? b.max.z : b.min.z};
+        const Vec3 v{p.n.x >= 0 ? b.max.x : b.min.x, p.n.y >= 0 ? b.max.y : b.min.y,
+                     p.n.z >= 0 ? b.max.z : b.min.z};
         if (dot(p.n, v) + p.d < 0) return false;
     }
     return true;
@@ -400,7 +407,8 @@ struct Renderer3D::Internal {
             glGenTextures(1, &shadow_tex);
         }
         bind_for_upload(shadow_tex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -462,17 +470,20 @@ struct Renderer3D::Internal {
             data.reserve(mm.instance_count() * 20);
             for (size_t i = 0; i < mm.instance_count(); ++i) {
                 const Transform& t = mm.transform(i);
-                for (int r = 0; r < 3; ++r) data.insert(data.end(), {t.basis.x[r], t.basis.y[r], t.basis.z[r], t.origin[r]});
+                for (int r = 0; r < 3; ++r)
+                    data.insert(data.end(), {t.basis.x[r], t.basis.y[r], t.basis.z[r], t.origin[r]});
                 const Color c = mm.colors()[i];
                 data.insert(data.end(), {c.r, c.g, c.b, c.a});
                 const Vec4 d = mm.custom_data()[i];
                 data.insert(data.end(), {d.x, d.y, d.z, d.w});
             }
             glBindBuffer(GL_ARRAY_BUFFER, b->inst_vbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * 4), data.data(), GL_DYNAMIC_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * 4), data.data(),
+                         GL_DYNAMIC_DRAW);
             mm.gpu_revision = mm.revision();
         }
-        if (b->mesh != &gm || b->mesh_revision != mm.mesh->revision() || b->vaos.size() != gm.surfaces.size()) {
+        if (b->mesh != &gm || b->mesh_revision != mm.mesh->revision() ||
+            b->vaos.size() != gm.surfaces.size()) {
             if (!b->vaos.empty()) glDeleteVertexArrays(static_cast<GLsizei>(b->vaos.size()), b->vaos.data());
             b->vaos.assign(gm.surfaces.size(), 0);
             glGenVertexArrays(static_cast<GLsizei>(b->vaos.size()), b->vaos.data());
@@ -482,7 +493,8 @@ struct Renderer3D::Internal {
                 glBindBuffer(GL_ARRAY_BUFFER, b->inst_vbo);
                 for (int a = 0; a < 5; ++a) {
                     glEnableVertexAttribArray(6 + a);
-                    glVertexAttribPointer(6 + a, 4, GL_FLOAT, GL_FALSE, 80, reinterpret_cast<void*>(size_t(a) * 16));
+                    glVertexAttribPointer(6 + a, 4, GL_FLOAT, GL_FALSE, 80,
+                                          reinterpret_cast<void*>(size_t(a) * 16));
                     glVertexAttribDivisor(6 + a, 1);
                 }
             }
@@ -546,7 +558,8 @@ bool drawable(const Material* m) {
 ShaderProgram* scene_program(ProgramCache& cache, uint32_t flags, const Shader* user) {
     if (user && !user->error().empty()) return nullptr;
     const bool with_user = user && (flags & (F_USER_VERTEX | F_USER_FRAGMENT));
-    const std::string key = "scene:" + std::to_string(flags) + ":" + (with_user ? std::to_string(user->id()) : "0");
+    const std::string key =
+        "scene:" + std::to_string(flags) + ":" + (with_user ? std::to_string(user->id()) : "0");
     ShaderProgram* cached = nullptr;
     if (cache.find(key, &cached)) return cached;
     std::string body = shaders::SCENE_PROLOGUE;
@@ -649,7 +662,8 @@ void Renderer3D::render(Node* root, int width, int height) {
             Aabb local = mi->mesh->bounds();
             if (skinned) {
                 model = sk->global_transform();
-                // Bones may carry the surface anywhere: include every bone, with room for the flesh around it.
+                // Bones may carry the surface anywhere: include every bone, with room for the flesh around
+                // it.
                 const Vec3 e = local.extents();
                 const float pad = std::max({e.x, e.y, e.z}) * 0.5f;
                 for (int b : mi->joint_bones()) {
@@ -695,7 +709,8 @@ void Renderer3D::render(Node* root, int width, int height) {
                 Internal::Item it;
                 it.gs = &gm->surfaces[s];
                 if (it.gs->index_count == 0) continue;
-                it.material = mm->material_override ? mm->material_override : batch->mesh->surface(s).material;
+                it.material =
+                    mm->material_override ? mm->material_override : batch->mesh->surface(s).material;
                 it.model = g;
                 it.layers = mm->layers;
                 it.multimesh = batch;
@@ -725,7 +740,8 @@ void Renderer3D::render(Node* root, int width, int height) {
         const Vec3 dir = in.lights[sh.light].dir;
         const int size = options_.shadow_map_size;
         sh.splits = std::clamp(L.shadow_splits, 1, 2);
-        const float max_d = std::clamp(L.shadow_max_distance, cam->near + 0.1f, std::max(cam->far, cam->near + 0.2f));
+        const float max_d =
+            std::clamp(L.shadow_max_distance, cam->near + 0.1f, std::max(cam->far, cam->near + 0.2f));
         const float mid = max_d * clampf(L.shadow_split, 0.02f, 0.98f);
         const float bounds[3] = {cam->near, sh.splits == 2 ? mid : max_d, max_d};
         sh.opacity = clampf(L.shadow_opacity, 0, 1);
@@ -743,7 +759,8 @@ void Renderer3D::render(Node* root, int width, int height) {
             for (float d : {bounds[s], bounds[s + 1]})
                 for (float sy : {-1.0f, 1.0f})
                     for (float sx : {-1.0f, 1.0f})
-                        corners[k++] = cam_pos + cam_fwd * d + right * (sx * tan_y * aspect * d) + up * (sy * tan_y * d);
+                        corners[k++] =
+                            cam_pos + cam_fwd * d + right * (sx * tan_y * aspect * d) + up * (sy * tan_y * d);
             Vec3 center;
             for (const Vec3& c : corners) center += c * 0.125f;
             float r = 0;
@@ -769,8 +786,8 @@ void Renderer3D::render(Node* root, int width, int height) {
             bias.m[13] = 0.5f;
             bias.m[14] = 0.5f;
             sh.sample[s] = bias * sh.view_proj[s];
-            sh.tile[s] = {static_cast<float>(s) / n + sh.texel.x, sh.texel.y, static_cast<float>(s + 1) / n - sh.texel.x,
-                          1 - sh.texel.y};
+            sh.tile[s] = {static_cast<float>(s) / n + sh.texel.x, sh.texel.y,
+                          static_cast<float>(s + 1) / n - sh.texel.x, 1 - sh.texel.y};
         }
     }
 
@@ -845,8 +862,8 @@ void Renderer3D::render(Node* root, int width, int height) {
                 if (it.material && (it.material->transparent() || !drawable(it.material.get()))) continue;
                 const Aabb lb = it.bounds.transformed(sh.light_view[s]);
                 const Aabb& box = sh.light_box[s];
-                if (lb.max.x < box.min.x || lb.min.x > box.max.x || lb.max.y < box.min.y || lb.min.y > box.max.y ||
-                    lb.min.z > box.max.z)
+                if (lb.max.x < box.min.x || lb.min.x > box.max.x || lb.max.y < box.min.y ||
+                    lb.min.y > box.max.y || lb.min.z > box.max.z)
                     continue;
                 uint32_t f = F_DEPTH | geometry_flags(it);
                 const Shader* user = user_shader(it.material.get());
@@ -856,8 +873,10 @@ void Renderer3D::render(Node* root, int width, int height) {
                 glUseProgram(p->id());
                 bind_common(*p, it, lv, lp);
                 // Closed meshes cast from their front faces only, which halves the triangles set up.
-                if (it.material && it.material->double_sided) glDisable(GL_CULL_FACE);
-                else glEnable(GL_CULL_FACE);
+                if (it.material && it.material->double_sided)
+                    glDisable(GL_CULL_FACE);
+                else
+                    glEnable(GL_CULL_FACE);
                 draw_item(it);
                 ++stats_.shadow_draw_calls;
             }
@@ -872,7 +891,8 @@ void Renderer3D::render(Node* root, int width, int height) {
     Color bg = env.background;
     if (env.fog_enabled) {
         const float a = clampf(env.fog_sky_affect, 0, 1);
-        bg = {lerp(bg.r, env.fog_color.r, a), lerp(bg.g, env.fog_color.g, a), lerp(bg.b, env.fog_color.b, a), 1};
+        bg = {lerp(bg.r, env.fog_color.r, a), lerp(bg.g, env.fog_color.g, a), lerp(bg.b, env.fog_color.b, a),
+              1};
     }
     glClearColor(bg.r, bg.g, bg.b, 1);
     glDepthMask(GL_TRUE);
@@ -918,15 +938,19 @@ void Renderer3D::render(Node* root, int width, int height) {
             glUseProgram(p->id());
             bind_common(*p, it, view, proj);
             // Render state.
-            if (m->double_sided) glDisable(GL_CULL_FACE);
-            else glEnable(GL_CULL_FACE);
+            if (m->double_sided)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
             glDepthMask(m->depth_write ? GL_TRUE : GL_FALSE);
             if (m->blend == BlendMode::OPAQUE) {
                 glDisable(GL_BLEND);
             } else {
                 glEnable(GL_BLEND);
-                if (m->blend == BlendMode::ADD) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-                else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                if (m->blend == BlendMode::ADD)
+                    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+                else
+                    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             }
             // Surface.
             Color albedo{1, 1, 1, 1};
@@ -964,14 +988,22 @@ void Renderer3D::render(Node* root, int width, int height) {
                         continue;
                     }
                     if (loc < 0) continue;
-                    if (auto* x = std::get_if<int>(&v)) glUniform1i(loc, *x);
-                    else if (auto* y = std::get_if<float>(&v)) glUniform1f(loc, *y);
-                    else if (auto* b = std::get_if<bool>(&v)) glUniform1i(loc, *b ? 1 : 0);
-                    else if (auto* v2 = std::get_if<Vec2>(&v)) glUniform2f(loc, v2->x, v2->y);
-                    else if (auto* v3 = std::get_if<Vec3>(&v)) glUniform3f(loc, v3->x, v3->y, v3->z);
-                    else if (auto* v4 = std::get_if<Vec4>(&v)) glUniform4f(loc, v4->x, v4->y, v4->z, v4->w);
-                    else if (auto* c = std::get_if<Color>(&v)) glUniform4f(loc, c->r, c->g, c->b, c->a);
-                    else if (auto* mb = std::get_if<Basis>(&v)) set_mat3(loc, *mb);
+                    if (auto* x = std::get_if<int>(&v))
+                        glUniform1i(loc, *x);
+                    else if (auto* y = std::get_if<float>(&v))
+                        glUniform1f(loc, *y);
+                    else if (auto* b = std::get_if<bool>(&v))
+                        glUniform1i(loc, *b ? 1 : 0);
+                    else if (auto* v2 = std::get_if<Vec2>(&v))
+                        glUniform2f(loc, v2->x, v2->y);
+                    else if (auto* v3 = std::get_if<Vec3>(&v))
+                        glUniform3f(loc, v3->x, v3->y, v3->z);
+                    else if (auto* v4 = std::get_if<Vec4>(&v))
+                        glUniform4f(loc, v4->x, v4->y, v4->z, v4->w);
+                    else if (auto* c = std::get_if<Color>(&v))
+                        glUniform4f(loc, c->r, c->g, c->b, c->a);
+                    else if (auto* mb = std::get_if<Basis>(&v))
+                        set_mat3(loc, *mb);
                 }
             }
             glUniform4f(p->uniform("u_albedo"), albedo.r, albedo.g, albedo.b, albedo.a);
@@ -988,14 +1020,16 @@ void Renderer3D::render(Node* root, int width, int height) {
                 glUniform3fv(p->uniform("u_light_color"), MAX_LIGHTS, light_color);
                 glUniform1fv(p->uniform("u_light_specular"), MAX_LIGHTS, light_spec);
                 float on[MAX_LIGHTS] = {};
-                for (size_t i = 0; i < in.lights.size(); ++i) on[i] = (in.lights[i].light->cull_mask & it.layers) ? 1.0f : 0.0f;
+                for (size_t i = 0; i < in.lights.size(); ++i)
+                    on[i] = (in.lights[i].light->cull_mask & it.layers) ? 1.0f : 0.0f;
                 glUniform1fv(p->uniform("u_light_on"), MAX_LIGHTS, on);
                 if (sh.on) {
                     glActiveTexture(GL_TEXTURE1);
                     glBindTexture(GL_TEXTURE_2D, in.shadow_tex);
                     glUniform1i(p->uniform("u_shadow_map"), 1);
                     glUniformMatrix4fv(p->uniform("u_shadow_mat"), sh.splits, GL_FALSE, sh.sample[0].m);
-                    if (sh.splits > 1) glUniformMatrix4fv(p->uniform("u_shadow_mat[1]"), 1, GL_FALSE, sh.sample[1].m);
+                    if (sh.splits > 1)
+                        glUniformMatrix4fv(p->uniform("u_shadow_mat[1]"), 1, GL_FALSE, sh.sample[1].m);
                     glUniform1fv(p->uniform("u_shadow_far"), 2, sh.far);
                     const float tiles[8] = {sh.tile[0].x, sh.tile[0].y, sh.tile[0].z, sh.tile[0].w,
                                             sh.tile[1].x, sh.tile[1].y, sh.tile[1].z, sh.tile[1].w};

@@ -26,8 +26,8 @@
 namespace zarvo {
 
 struct RenderStats {
-    int draw_calls = 0;         // in the main pass
-    int64_t instances = 0;      // objects drawn (each instance of a batch counts)
+    int draw_calls = 0;     // in the main pass
+    int64_t instances = 0;  // objects drawn (each instance of a batch counts)
     int64_t triangles = 0;
     int shadow_draw_calls = 0;  // in the shadow-map pass
     int culled = 0;             // mesh nodes and batches left out by the frustum, layers or range
@@ -35,8 +35,8 @@ struct RenderStats {
 
 struct RendererOptions {
     std::string glsl_header = "#version 330 core\n";
-    bool float_targets = true;  // HDR scene target (forward / mobile renderer)
-    int shadow_map_size = 2048; // per split
+    bool float_targets = true;   // HDR scene target (forward / mobile renderer)
+    int shadow_map_size = 2048;  // per split
 };
 
 // The options for the window's context: its GLSL header, and an HDR target unless the
@@ -47,7 +47,7 @@ RendererOptions renderer_options(const Window& window, RendererKind kind);
 //   auto r = std::make_unique<Renderer3D>(renderer_options(*engine.window(), platform.renderer_kind()));
 //   engine.set_scene_pass([&](const ScenePass& p) { r->render(engine.root(), p.width, p.height); });
 class Renderer3D {
-public:
+  public:
     explicit Renderer3D(RendererOptions options = {});
     ~Renderer3D();
     Renderer3D(const Renderer3D&) = delete;
@@ -69,7 +69,7 @@ public:
 
     struct Internal;
 
-private:
+  private:
     std::unique_ptr<Internal> in_;
     ProgramCache programs_;
     RendererOptions options_;

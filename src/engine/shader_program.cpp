@@ -30,7 +30,8 @@ std::unique_ptr<ShaderProgram> ShaderProgram::build(const std::string& header, c
                                                     const std::string& body, std::string* error) {
     const GLuint vs = compile(GL_VERTEX_SHADER, header + "#define VERTEX_STAGE\n" + defines + body, error);
     if (!vs) return nullptr;
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, header + "#define FRAGMENT_STAGE\n" + defines + body, error);
+    const GLuint fs =
+        compile(GL_FRAGMENT_SHADER, header + "#define FRAGMENT_STAGE\n" + defines + body, error);
     if (!fs) {
         glDeleteShader(vs);
         return nullptr;
@@ -76,7 +77,8 @@ bool ProgramCache::find(const std::string& key, ShaderProgram** out) const {
     return true;
 }
 
-ShaderProgram* ProgramCache::get(const std::string& key, const std::string& defines, const std::string& body) {
+ShaderProgram* ProgramCache::get(const std::string& key, const std::string& defines,
+                                 const std::string& body) {
     auto it = programs_.find(key);
     if (it != programs_.end()) return it->second.get();
     std::string error;

@@ -14,7 +14,7 @@
 namespace zarvo {
 
 class ShaderProgram {
-public:
+  public:
     // Null with `error` filled when either stage fails to compile or the link fails.
     static std::unique_ptr<ShaderProgram> build(const std::string& header, const std::string& defines,
                                                 const std::string& body, std::string* error);
@@ -26,7 +26,7 @@ public:
     // −1 for a uniform the program does not use (GL ignores writes to −1).
     GLint uniform(const char* name) const;
 
-private:
+  private:
     ShaderProgram() = default;
     GLuint id_ = 0;
     mutable std::unordered_map<std::string, GLint> locations_;
@@ -35,7 +35,7 @@ private:
 // Programs by a key that names the body and its defines; a failure is remembered so
 // that a broken shader is reported once and not rebuilt every frame.
 class ProgramCache {
-public:
+  public:
     explicit ProgramCache(std::string header) : header_(std::move(header)) {}
     const std::string& header() const { return header_; }
     // The program, or null after a failure (its message in last_error()).
@@ -45,7 +45,7 @@ public:
     const std::string& last_error() const { return last_error_; }
     size_t size() const { return programs_.size(); }
 
-private:
+  private:
     std::string header_;
     std::map<std::string, std::unique_ptr<ShaderProgram>> programs_;
     std::string last_error_;

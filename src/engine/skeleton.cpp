@@ -1,6 +1,5 @@
 #include "engine/skeleton.h"
 
-
 namespace zarvo {
 
 int Skeleton::add_bone(std::string name, int parent, const Transform& rest) {

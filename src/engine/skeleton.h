@@ -12,7 +12,7 @@
 namespace zarvo {
 
 class Skeleton {
-public:
+  public:
     // Adds a bone under `parent` (−1 for a root) and returns its index; the pose starts at the rest.
     int add_bone(std::string name, int parent, const Transform& rest);
 
@@ -47,7 +47,7 @@ public:
     // Counts pose edits; the renderer re-uploads bone matrices when it moves.
     uint64_t pose_revision() const { return revision_; }
 
-private:
+  private:
     struct Bone {
         std::string name;
         int parent = -1;

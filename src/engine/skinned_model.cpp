@@ -32,7 +32,8 @@ Transform BoneAttachment3D::local_transform() const {
 ModelScene::ModelScene(std::shared_ptr<const ModelData> model) : model_(std::move(model)) {
     if (!model_) model_ = std::make_shared<ModelData>();
     std::vector<std::shared_ptr<Texture>> textures;
-    for (const Image& img : model_->images) textures.push_back(img.empty() ? nullptr : Texture::from_image(img));
+    for (const Image& img : model_->images)
+        textures.push_back(img.empty() ? nullptr : Texture::from_image(img));
     std::vector<std::shared_ptr<Material>> materials;
     for (const ModelMaterial& src : model_->materials) {
         auto m = std::make_shared<StandardMaterial>();

@@ -14,7 +14,7 @@ namespace zarvo {
 class Material;
 
 class Skeleton3D : public Node3D {
-public:
+  public:
     explicit Skeleton3D(std::string name = "Skeleton") : Node3D(std::move(name)) {}
     ~Skeleton3D() override;
 
@@ -25,20 +25,20 @@ public:
     // A bone's pose in global space.
     Transform bone_global(int bone) const { return global_transform() * skeleton.global_pose(bone); }
 
-private:
+  private:
     std::shared_ptr<Skeleton3D*> link_;
 };
 
 // A node whose local transform is a bone's global pose, so that it and its children
 // follow the bone. It must be a child of the Skeleton3D; elsewhere it stays put.
 class BoneAttachment3D : public Node3D {
-public:
+  public:
     explicit BoneAttachment3D(std::string name = "", std::string bone = "")
         : Node3D(std::move(name)), bone_name(std::move(bone)) {}
     std::string bone_name;
     Transform local_transform() const override;
 
-private:
+  private:
     // The bone index found for bone_name in the skeleton last looked at.
     mutable int bone_ = -1;
     mutable std::string looked_up_;
@@ -52,7 +52,7 @@ private:
 // and are bound to the skeleton. Meshes, and the materials made from the model's
 // own, are shared between instances of the same ModelData.
 class ModelScene {
-public:
+  public:
     explicit ModelScene(std::shared_ptr<const ModelData> model);
     const ModelData& data() const { return *model_; }
     // A new instance; its root is a Node3D named `root_name`.
@@ -60,7 +60,7 @@ public:
     // The shared mesh of a glTF mesh index.
     std::shared_ptr<Mesh> mesh(int index) const;
 
-private:
+  private:
     std::shared_ptr<const ModelData> model_;
     std::vector<std::shared_ptr<Mesh>> meshes_;
 };

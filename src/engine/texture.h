@@ -10,13 +10,15 @@
 namespace zarvo {
 
 class Texture {
-public:
+  public:
     Texture() = default;
     explicit Texture(Image img) : image_(std::move(img)) {}
 
     // A PNG or JPEG file; null when it can't be read or decoded.
     static std::shared_ptr<Texture> load(const std::string& path);
-    static std::shared_ptr<Texture> from_image(Image img) { return std::make_shared<Texture>(std::move(img)); }
+    static std::shared_ptr<Texture> from_image(Image img) {
+        return std::make_shared<Texture>(std::move(img));
+    }
 
     const Image& image() const { return image_; }
     // Editing access; the texture is re-uploaded when the image's revision moves.
@@ -26,15 +28,15 @@ public:
     int height() const { return image_.height(); }
 
     bool mipmaps = true;
-    bool linear = true;      // linear filtering (else nearest)
-    bool repeat = true;      // wrap (else clamp to edge)
-    float anisotropy = 4.0f; // 1 turns anisotropic filtering off; clamped to what the GPU offers
+    bool linear = true;       // linear filtering (else nearest)
+    bool repeat = true;       // wrap (else clamp to edge)
+    float anisotropy = 4.0f;  // 1 turns anisotropic filtering off; clamped to what the GPU offers
 
     mutable std::shared_ptr<GpuResource> gpu;
     mutable uint64_t gpu_revision = 0;
     mutable uint64_t gpu_settings = 0;
 
-private:
+  private:
     Image image_;
 };
 

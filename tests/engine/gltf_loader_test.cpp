@@ -62,7 +62,8 @@ TEST(GltfLoader, SkeletonFollowsTheSkinAndRecomputesGlobalPoses) {
     EXPECT_EQ(sk.bone_parent(head), spine);
     expect_near(sk.global_pose(head).origin, {0, 2, 0});
     // Bind pose × inverse bind is the identity for every joint.
-    for (int b = 0; b < 3; ++b) expect_near((sk.global_pose(b) * m->skins[0].inverse_binds[b]).xform({1, 2, 3}), {1, 2, 3});
+    for (int b = 0; b < 3; ++b)
+        expect_near((sk.global_pose(b) * m->skins[0].inverse_binds[b]).xform({1, 2, 3}), {1, 2, 3});
 
     // A quarter turn of the spine about z swings the head to (−1, 1, 0), read back in the same frame.
     sk.set_pose_rotation(spine, Quat::axis_angle({0, 0, 1}, PI / 2));

@@ -10,7 +10,9 @@ void expect_near(Vec3 a, Vec3 b, float eps = 1e-5f) {
     EXPECT_NEAR(a.y, b.y, eps);
     EXPECT_NEAR(a.z, b.z, eps);
 }
-Quat rot(Vec3 axis, float a) { return Quat::axis_angle(axis, a); }
+Quat rot(Vec3 axis, float a) {
+    return Quat::axis_angle(axis, a);
+}
 }  // namespace
 
 TEST(Math3d, SmoothstepClampsAndEases) {
@@ -25,7 +27,8 @@ TEST(Math3d, EulerComposesYawThenPitchThenRoll) {
     const Vec3 angles[] = {{0.3f, -1.2f, 0.7f}, {1.5f, 2.9f, -2.0f}, {-0.4f, 0.1f, 3.0f}};
     const Vec3 v{0.2f, -0.5f, 0.9f};
     for (const Vec3& e : angles) {
-        const Vec3 want = rot({0, 1, 0}, e.y).rotate(rot({1, 0, 0}, e.x).rotate(rot({0, 0, 1}, e.z).rotate(v)));
+        const Vec3 want =
+            rot({0, 1, 0}, e.y).rotate(rot({1, 0, 0}, e.x).rotate(rot({0, 0, 1}, e.z).rotate(v)));
         expect_near(Quat::euler(e).rotate(v), want);
         // Back to angles and again to a rotation gives the same rotation.
         expect_near(Quat::euler(Quat::euler(e).to_euler()).rotate(v), want);
@@ -37,9 +40,10 @@ TEST(Math3d, EulerComposesYawThenPitchThenRoll) {
 }
 
 TEST(Math3d, ShortestArcTurnsOneDirectionOntoAnother) {
-    const Vec3 pairs[][2] = {{{1, 0, 0}, {0, 1, 0}}, {{0, 0, 2}, {0, 0, 5}}, {{0, 1, 0}, {0, -1, 0}},
-                             {{1, 2, 3}, {-3, 0.5f, 1}}};
-    for (const auto& p : pairs) expect_near(Quat::shortest_arc(p[0], p[1]).rotate(normalized(p[0])), normalized(p[1]));
+    const Vec3 pairs[][2] = {
+        {{1, 0, 0}, {0, 1, 0}}, {{0, 0, 2}, {0, 0, 5}}, {{0, 1, 0}, {0, -1, 0}}, {{1, 2, 3}, {-3, 0.5f, 1}}};
+    for (const auto& p : pairs)
+        expect_near(Quat::shortest_arc(p[0], p[1]).rotate(normalized(p[0])), normalized(p[1]));
     // A zero direction gives no rotation rather than NaNs.
     EXPECT_EQ(Quat::shortest_arc({0, 0, 0}, {1, 0, 0}), Quat{});
 }
@@ -84,7 +88,8 @@ TEST(Math3d, MatricesProjectAndInvert) {
     const Vec4 top = p * Vec4{0, std::tan(PI / 6) * 10, -10, 1};
     EXPECT_NEAR(top.y / top.w, 1, 1e-5f);
 
-    const Mat4 m = Mat4::from(Transform::from_trs({4, -1, 2}, Quat::euler({0.2f, 0.3f, 0.4f}), {1, 2, 3})) * p;
+    const Mat4 m =
+        Mat4::from(Transform::from_trs({4, -1, 2}, Quat::euler({0.2f, 0.3f, 0.4f}), {1, 2, 3})) * p;
     const Mat4 id = m * m.inverse();
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) EXPECT_NEAR(id.at(r, c), r == c ? 1 : 0, 1e-3f);

@@ -8,7 +8,8 @@ namespace {
 // Every triangle's winding agrees with its vertices' normals (front faces outward).
 void expect_outward(const MeshSurface& s) {
     for (size_t t = 0; t < s.indices.size(); t += 3) {
-        const Vec3 a = s.positions[s.indices[t]], b = s.positions[s.indices[t + 1]], c = s.positions[s.indices[t + 2]];
+        const Vec3 a = s.positions[s.indices[t]], b = s.positions[s.indices[t + 1]],
+                   c = s.positions[s.indices[t + 2]];
         const Vec3 n = s.normals[s.indices[t]] + s.normals[s.indices[t + 1]] + s.normals[s.indices[t + 2]];
         ASSERT_GT(dot(cross(b - a, c - a), n), 0) << "triangle " << t / 3;
     }

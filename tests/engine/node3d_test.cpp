@@ -134,7 +134,8 @@ void fragment() { ALBEDO = lawn_color.rgb; }
     EXPECT_EQ(m.get_float("lamp_height"), 12.0f);
 
     // Unknown types are reported on the shader, which then draws nothing.
-    for (const char* bad : {"uniform quat q;", "uniform float;", "uniform float x = 1.0", "render_mode unshaded"})
+    for (const char* bad :
+         {"uniform quat q;", "uniform float;", "uniform float x = 1.0", "render_mode unshaded"})
         EXPECT_FALSE(Shader::from_source(bad)->error().empty()) << bad;
 }
 

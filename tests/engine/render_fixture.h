@@ -24,7 +24,7 @@ struct Rgb {
 };
 
 class RenderFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         EngineConfig c;
         c.window.width = W;
@@ -37,7 +37,8 @@ protected:
         o.shadow_map_size = 512;
         renderer = std::make_unique<Renderer3D>(o);
         root = engine->tree().set_root(std::make_unique<Node>("root"));
-        engine->set_scene_pass([this](const ScenePass& p) { renderer->render(engine->root(), p.width, p.height); });
+        engine->set_scene_pass(
+            [this](const ScenePass& p) { renderer->render(engine->root(), p.width, p.height); });
         engine->keep_frame_pixels(true);
         camera = root->add_child(std::make_unique<Camera3D>());
         camera->environment = env;
@@ -78,7 +79,8 @@ protected:
     T* add(std::unique_ptr<T> n, Node* parent = nullptr) {
         return (parent ? parent : root)->add_child(std::move(n));
     }
-    MeshInstance3D* add_mesh(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> m, Vec3 at, Node* parent = nullptr) {
+    MeshInstance3D* add_mesh(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> m, Vec3 at,
+                             Node* parent = nullptr) {
         auto n = std::make_unique<MeshInstance3D>();
         n->mesh = std::move(mesh);
         n->material_override = std::move(m);

@@ -12,7 +12,7 @@ using namespace zarvo;
 namespace {
 
 class GlesContext : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         EngineConfig c;
         c.window.width = 64;
@@ -84,7 +84,8 @@ TEST_F(GlesContext, MobileAndCompatibilityRenderersDraw) {
         m->unshaded = true;
         mesh->material_override = m;
         root->add_child(std::move(mesh));
-        engine->set_scene_pass([this](const ScenePass& p) { renderer->render(engine->root(), p.width, p.height); });
+        engine->set_scene_pass(
+            [this](const ScenePass& p) { renderer->render(engine->root(), p.width, p.height); });
         engine->keep_frame_pixels(true);
         engine->step_frame(1.0 / 60);
         const uint32_t px = engine->last_frame_pixels().at(32, 32);

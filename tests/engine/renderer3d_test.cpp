@@ -7,7 +7,9 @@
 using namespace render_test;
 
 namespace {
-std::shared_ptr<Mesh> unit_box() { return make_mesh(box_surface()); }
+std::shared_ptr<Mesh> unit_box() {
+    return make_mesh(box_surface());
+}
 }  // namespace
 
 TEST_F(RenderFixture, UnlitBoxesShowTheirColoursAndAreCounted) {
@@ -221,7 +223,8 @@ void fragment() {
 
 TEST_F(RenderFixture, BrokenShaderDrawsNothingAndSaysWhy) {
     camera->position = {0, 0, 3};
-    auto mat = std::make_shared<ShaderMaterial>(Shader::from_source("void fragment() { ALBEDO = nope; }", "broken"));
+    auto mat =
+        std::make_shared<ShaderMaterial>(Shader::from_source("void fragment() { ALBEDO = nope; }", "broken"));
     add_mesh(make_mesh(quad_surface({2, 2})), mat, {});
     draw();
     EXPECT_EQ(grey_at({0, 0, 0}), 0);

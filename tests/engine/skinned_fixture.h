@@ -5,8 +5,8 @@
 // middle and top rows follow Spine. One morph target "lift" raises the two top vertices
 // by 0.5 m. A second mesh "Alt" (the same strip, 1 m wide) binds to the same skin and
 // carries the material "Printed", textured with an embedded 2 × 1 PNG (red, then blue).
-#include <nlohmann/json.hpp>
 #include <stb/stb_image_write.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <cstring>
@@ -19,17 +19,18 @@ struct Bin {
     std::vector<uint8_t> bytes;
     nlohmann::json views = nlohmann::json::array(), accessors = nlohmann::json::array();
     template <class T>
-    int add(const std::vector<T>& data, int component, const char* type, size_t count, bool vertex_data = true,
-            nlohmann::json extra = nlohmann::json::object()) {
+    int add(const std::vector<T>& data, int component, const char* type, size_t count,
+            bool vertex_data = true, nlohmann::json extra = nlohmann::json::object()) {
         while (bytes.size() % 4) bytes.push_back(0);
         const size_t offset = bytes.size();
         bytes.resize(offset + data.size() * sizeof(T));
         std::memcpy(bytes.data() + offset, data.data(), data.size() * sizeof(T));
-        nlohmann::json view = {{"buffer", 0}, {"byteOffset", offset}, {"byteLength", data.size() * sizeof(T)}};
+        nlohmann::json view = {
+            {"buffer", 0}, {"byteOffset", offset}, {"byteLength", data.size() * sizeof(T)}};
         if (vertex_data) view["target"] = 34962;
         views.push_back(view);
-        nlohmann::json acc = {{"bufferView", views.size() - 1}, {"componentType", component}, {"count", count},
-                              {"type", type}};
+        nlohmann::json acc = {
+            {"bufferView", views.size() - 1}, {"componentType", component}, {"count", count}, {"type", type}};
         acc.update(extra);
         accessors.push_back(acc);
         return static_cast<int>(accessors.size() - 1);
@@ -48,8 +49,7 @@ inline nlohmann::json strip_primitive(Bin& bin, float width, bool with_morph, in
     std::vector<uint16_t> idx = {0, 2, 1, 1, 2, 3, 2, 4, 3, 3, 4, 5};
     nlohmann::json prim = {
         {"attributes",
-         {{"POSITION", bin.add(pos, 5126, "VEC3", 6, true,
-                               {{"min", {-h, 0, 0}}, {"max", {h, 2, 0}}})},
+         {{"POSITION", bin.add(pos, 5126, "VEC3", 6, true, {{"min", {-h, 0, 0}}, {"max", {h, 2, 0}}})},
           {"NORMAL", bin.add(nor, 5126, "VEC3", 6)},
           {"TEXCOORD_0", bin.add(uv, 5126, "VEC2", 6)},
           {"JOINTS_0", bin.add(joints, 5121, "VEC4", 6)},
@@ -60,7 +60,7 @@ inline nlohmann::json strip_primitive(Bin& bin, float width, bool with_morph, in
         std::vector<float> delta(18, 0.0f);
         delta[1] = delta[4] = 0.5f;
         prim["targets"] = {{{"POSITION", bin.add(delta, 5126, "VEC3", 6, true,
-                                                  {{"min", {0, 0, 0}}, {"max", {0, 0.5f, 0}}})}}};
+                                                 {{"min", {0, 0, 0}}, {"max", {0, 0.5f, 0}}})}}};
     }
     return prim;
 }
@@ -73,7 +73,8 @@ inline std::vector<uint8_t> glb(const nlohmann::json& doc, std::vector<uint8_t> 
     auto u32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
-    const uint32_t total = 12 + 8 + static_cast<uint32_t>(json.size()) + 8 + static_cast<uint32_t>(bin.size());
+    const uint32_t total =
+        12 + 8 + static_cast<uint32_t>(json.size()) + 8 + static_cast<uint32_t>(bin.size());
     u32(0x46546C67);
     u32(2);
     u32(total);
@@ -120,11 +121,15 @@ inline std::vector<uint8_t> skinned_glb() {
           {{"name", "Body"}, {"mesh", 0}, {"skin", 0}},
           {{"name", "Alt"}, {"mesh", 1}, {"skin", 0}}}},
         {"meshes",
-         {{{"name", "Body"}, {"primitives", {body}}, {"weights", {0.0}}, {"extras", {{"targetNames", {"lift"}}}}},
+         {{{"name", "Body"},
+           {"primitives", {body}},
+           {"weights", {0.0}},
+           {"extras", {{"targetNames", {"lift"}}}}},
           {{"name", "Alt"}, {"primitives", {alt}}}}},
         {"skins", {{{"name", "Rig"}, {"joints", {1, 2, 3}}, {"inverseBindMatrices", ibm_acc}}}},
         {"materials",
-         {{{"name", "Plain"}, {"pbrMetallicRoughness", {{"baseColorFactor", {1, 0, 0, 1}}, {"roughnessFactor", 0.8}}}},
+         {{{"name", "Plain"},
+           {"pbrMetallicRoughness", {{"baseColorFactor", {1, 0, 0, 1}}, {"roughnessFactor", 0.8}}}},
           {{"name", "Printed"}, {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}}},
         {"images", {{{"bufferView", png_view}, {"mimeType", "image/png"}}}},
         {"textures", {{{"source", 0}}}},

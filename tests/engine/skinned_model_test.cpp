@@ -9,7 +9,7 @@ using namespace render_test;
 namespace {
 
 class SkinnedModel : public RenderFixture {
-protected:
+  protected:
     void SetUp() override {
         RenderFixture::SetUp();
         if (HasFatalFailure()) return;
