@@ -608,6 +608,11 @@ bool Renderer3D::compile_all_builtin(std::string* error) {
     return true;
 }
 
+void Renderer3D::render(Node* root, int width, int height, uint32_t framebuffer) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    render(root, width, height);
+}
+
 void Renderer3D::render(Node* root, int width, int height) {
     stats_ = RenderStats{};
     Internal& in = *in_;

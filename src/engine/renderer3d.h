@@ -45,7 +45,7 @@ RendererOptions renderer_options(const Window& window, RendererKind kind);
 
 // Typical use, once the engine's window is open (the renderer must die before the engine):
 //   auto r = std::make_unique<Renderer3D>(renderer_options(*engine.window(), platform.renderer_kind()));
-//   engine.set_scene_pass([&](const ScenePass& p) { r->render(engine.root(), p.width, p.height); });
+//   engine.set_scene_pass([&](const ScenePass& p) { r->render(engine.root(), p.width, p.height, p.framebuffer); });
 class Renderer3D {
   public:
     explicit Renderer3D(RendererOptions options = {});
@@ -56,6 +56,8 @@ class Renderer3D {
     // Draws the tree under `root` into the bound framebuffer's (0, 0, width, height).
     // Without a current camera, only the background of nothing is drawn (black).
     void render(Node* root, int width, int height);
+    // The same into a given framebuffer (the engine's ScenePass::framebuffer).
+    void render(Node* root, int width, int height, uint32_t framebuffer);
     const RenderStats& stats() const { return stats_; }
     // Seconds for the TIME of shaders.
     double time = 0;

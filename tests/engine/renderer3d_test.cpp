@@ -1,6 +1,8 @@
 // The 3D pass, offscreen, checked with pixel probes.
 #include "engine/renderer3d.h"
 
+#include "engine/canvas.h"
+
 #include "engine/texture.h"
 #include "render_fixture.h"
 
@@ -378,4 +380,21 @@ TEST_F(RenderFixture, AcesToneMapCompressesBrightValues) {
 TEST_F(RenderFixture, EveryBuiltInProgramCompilesOnTheDesktop) {
     std::string error;
     EXPECT_TRUE(renderer->compile_all_builtin(&error)) << error;
+}
+
+TEST_F(RenderFixture, CanvasLayersDrawOverTheScene) {
+    camera->position = {0, 0, 3};
+    add_mesh(make_mesh(quad_surface({4, 4})), plain({1, 0, 0, 1}, true), {});
+    auto layer = std::make_unique<CanvasLayer>("hud");
+    layer->on_draw = [](Canvas& c) { c.rect({0, 0, 320, 180}, Color{0, 1, 0, 1}); };
+    add(std::move(layer));
+    for (ScaleMode mode : {ScaleMode::CANVAS_ONLY, ScaleMode::WHOLE_FRAME}) {
+        engine->set_scale_mode(mode);
+        draw();
+        const Rgb hud = at(5, 5), scene = at(W / 2, H / 2);
+        EXPECT_EQ(hud.g, 255) << int(mode);
+        EXPECT_EQ(hud.r, 0) << int(mode);
+        EXPECT_EQ(scene.r, 255) << int(mode);
+        EXPECT_EQ(scene.g, 0) << int(mode);
+    }
 }
