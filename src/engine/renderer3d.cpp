@@ -175,6 +175,19 @@ GpuSurface upload_surface(const MeshSurface& s) {
 
     g.morph_count = std::min(static_cast<int>(s.morphs.size()), MAX_MORPH_TARGETS);
     if (g.morph_count > 0 && n > 0) {
+        // The offsets must fit one texture: keep as many targets as its rows allow.
+        GLint max_size = 2048;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+        const size_t per_target_rows = (n * 2 + MORPH_ROW - 1) / MORPH_ROW;
+        const int fit = static_cast<int>(static_cast<size_t>(std::max(max_size, 1)) /
+                                         std::max<size_t>(per_target_rows, 1));
+        if (fit < g.morph_count) {
+            std::fprintf(stderr, "a surface of %zu vertices keeps %d of its %d morph targets\n", n, fit,
+                         g.morph_count);
+            g.morph_count = fit;
+        }
+    }
+    if (g.morph_count > 0 && n > 0) {
         // Two texels per vertex and target: position offset, normal offset.
         const size_t texels = static_cast<size_t>(g.morph_count) * n * 2;
         const size_t rows = (texels + MORPH_ROW - 1) / MORPH_ROW;
