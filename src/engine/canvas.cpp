@@ -145,7 +145,9 @@ void Canvas::arc(Vec2 centre, float radius, float start_angle, float end_angle, 
                  int segments, bool smooth) {
     if (!finite(centre) || !finite(radius) || !finite(start_angle) || !finite(end_angle) || radius <= 0)
         return;
-    const float sweep = end_angle - start_angle;
+    // More than a turn draws the full turn once (a runaway angle must not cost a
+    // segment per turn).
+    const float sweep = std::clamp(end_angle - start_angle, -2 * PI, 2 * PI);
     if (sweep == 0) return;
     const int n = segments > 0 ? std::min(segments, 4096) : circle_segments(radius, sweep);
     shape_.resize(size_t(n) + 1);
