@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/input_sdl.h"
@@ -100,6 +101,9 @@ bool Engine::iterate() {
 
 void Engine::step_frame(double dt) {
     if (!std::isfinite(dt) || dt < 0) dt = 0;
+    // Past an hour a frame is a clock jump: the catch-up limit holds the ticks anyway,
+    // and the microsecond count must stay in range.
+    dt = std::min(dt, 3600.0);
     run_frame(std::llround(dt * 1e6));
 }
 
