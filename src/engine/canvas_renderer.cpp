@@ -299,9 +299,6 @@ void CanvasRenderer::flush(const CanvasMapping& pixels, int w, int h) {
 void CanvasRenderer::render(SceneTree& tree, const CanvasMapping& pixels, int w, int h, int64_t now_ms) {
     stats_.draw_calls = stats_.vertices = 0;
     if (!ok() || w <= 0 || h <= 0) return;
-    record(tree, pixels.scale);
-    gather(tree, pixels.scale);
-
     glViewport(0, 0, w, h);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -313,13 +310,25 @@ void CanvasRenderer::render(SceneTree& tree, const CanvasMapping& pixels, int w,
     glUniform1i(u_tex_, 0);
 
     // Text fields record every frame (caret blink); they are few. Record them before
-    // the atlas upload so their glyphs travel with this frame's.
-    std::vector<DrawList> field_lists(fields_.size());
+    // the atlas upload so their glyphs travel with this frame's. Should their glyphs
+    // start the atlas over, the layers recorded before them point at glyphs that are
+    // gone: everything records once more against the fresh atlas.
+    std::vector<DrawList> field_lists;
     const Font font = fonts_ && fonts_->loaded() ? fonts_->font(FONT_REGULAR) : Font();
-    for (size_t i = 0; i < fields_.size(); ++i) {
-        Canvas c(field_lists[i], fonts_, pixels.scale);
-        fields_[i]->record(c, font, now_ms);
+    uint32_t recorded = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        record(tree, pixels.scale);
+        recorded += stats_.layers_recorded;
+        gather(tree, pixels.scale);
+        const uint32_t generation = fonts_ ? fonts_->atlas().generation() : 0;
+        field_lists.assign(fields_.size(), DrawList{});
+        for (size_t i = 0; i < fields_.size(); ++i) {
+            Canvas c(field_lists[i], fonts_, pixels.scale);
+            fields_[i]->record(c, font, now_ms);
+        }
+        if (!fonts_ || fonts_->atlas().generation() == generation) break;
     }
+    stats_.layers_recorded = recorded;
     upload_atlas();
     flush(pixels, w, h);
 

@@ -360,3 +360,29 @@ TEST_F(CanvasTest, AFullGlyphAtlasStartsOverAndRetainedLayersDrawAgain) {
     }
     EXPECT_EQ(differ, 0);
 }
+
+TEST_F(CanvasTest, AnAtlasStartedOverByATextFieldLeavesNoLayerWithGoneGlyphs) {
+    const Font regular = engine->font();
+    auto* kept = engine->root()->add_child(std::make_unique<CanvasLayer>("kept"));
+    kept->on_draw = [&](Canvas& c) { c.text(regular, {20, 60}, "Marcador 2–1", 40, WHITE); };
+    frame();
+    const Pixels before = engine->last_frame_pixels();
+
+    // The field, drawn after every layer, grows its text until its glyphs fill the
+    // atlas: the layers drawn before it in that frame must not show the lost glyphs.
+    auto* field = engine->root()->add_child(std::make_unique<TextField>("host"));
+    field->rect = {600, 600, 600, 60};
+    field->set_text("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    const uint32_t generation = engine->fonts().atlas().generation();
+    for (int size = 60; size < 400 && engine->fonts().atlas().generation() == generation; size += 7) {
+        field->text_size = float(size);
+        frame();
+    }
+    ASSERT_NE(engine->fonts().atlas().generation(), generation);
+    const Pixels& after = engine->last_frame_pixels();  // the very frame it started over
+    int differ = 0;
+    for (int y = 10; y < 75; ++y) {
+        for (int x = 10; x < 400; ++x) differ += before.at(x, y) != after.at(x, y);
+    }
+    EXPECT_EQ(differ, 0);
+}
