@@ -336,8 +336,11 @@ void CanvasRenderer::render(SceneTree& tree, const CanvasMapping& pixels, int w,
     for (size_t i = 0; i < fields_.size(); ++i) {
         const Rect& r = fields_[i]->rect;
         const Vec2 a = pixels.to_surface({r.x, r.y}), b = pixels.to_surface({r.x + r.w, r.y + r.h});
-        const int x0 = int(std::floor(a.x)), y0 = int(std::floor(a.y));
-        const int x1 = int(std::ceil(b.x)), y1 = int(std::ceil(b.y));
+        // Held to the target before becoming whole pixels: a field far past the
+        // window (or at no place at all) must not overflow them.
+        auto pixel = [](float v, int limit) { return v > 0 ? int(std::min(v, float(limit))) : 0; };
+        const int x0 = pixel(std::floor(a.x), w), y0 = pixel(std::floor(a.y), h);
+        const int x1 = pixel(std::ceil(b.x), w), y1 = pixel(std::ceil(b.y), h);
         glScissor(x0, h - y1, std::max(0, x1 - x0), std::max(0, y1 - y0));
         frame_.clear();
         append(field_lists[i]);

@@ -281,6 +281,18 @@ TEST_F(CanvasTest, TextFieldsTakeTypingAndPressesOverEveryLayer) {
     engine->inject(key);
     EXPECT_EQ(sink->events.size(), 2u);
 
+    // A field reaching far past the window, or placed nowhere, draws what lies on
+    // the window and nothing else.
+    auto* wide = ui->add_child(std::make_unique<TextField>("wide"));
+    wide->rect = {100, 300, 3e9f, 60};
+    auto* lost = ui->add_child(std::make_unique<TextField>("lost"));
+    lost->rect = {std::nanf(""), 500, 200, 60};
+    frame();
+    EXPECT_GT(distance(at(700, 330), LIME), 100);
+    EXPECT_LE(distance(at(700, 530), LIME), 2);
+    wide->hide();
+    lost->hide();
+
     // A hidden field takes nothing and loses the focus.
     field->grab_focus();
     field->hide();
