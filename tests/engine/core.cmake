@@ -1,6 +1,7 @@
 # Core engine tests. The GL ones render offscreen through Mesa's software renderer.
-# The test helper passes one variable through ENV; gl_test_env.h sets the others.
-set(ZARVO_GL_ENV "SDL_VIDEODRIVER=offscreen")
+# GL tests render offscreen through Mesa's software renderer, held to GL 3.3;
+# gl_test_env.h sets the same defaults for a test program started by hand.
+set(ZARVO_GL_ENV "SDL_VIDEODRIVER=offscreen;MESA_GL_VERSION_OVERRIDE=3.3;MESA_GLSL_VERSION_OVERRIDE=330")
 
 zarvo_test(test_node_tree ${CMAKE_CURRENT_LIST_DIR}/node_test.cpp LIBS zarvo_engine)
 zarvo_test(test_frame_clock ${CMAKE_CURRENT_LIST_DIR}/frame_clock_test.cpp LIBS zarvo_engine)
@@ -19,3 +20,4 @@ zarvo_test(test_canvas_parts ${CMAKE_CURRENT_LIST_DIR}/canvas_parts_test.cpp LIB
 zarvo_test(test_files ${CMAKE_CURRENT_LIST_DIR}/files_test.cpp LIBS zarvo_engine)
 zarvo_test(test_input_platform ${CMAKE_CURRENT_LIST_DIR}/input_platform_test.cpp
   LIBS zarvo_engine PkgConfig::ZARVO_SDL2)
+zarvo_test(test_resource_loader ${CMAKE_CURRENT_LIST_DIR}/resource_loader_test.cpp LIBS zarvo_engine)
