@@ -145,7 +145,9 @@ void Canvas::arc(Vec2 centre, float radius, float start_angle, float end_angle, 
                  int segments, bool smooth) {
     if (!finite(centre) || !finite(radius) || !finite(start_angle) || !finite(end_angle) || radius <= 0)
         return;
-    const float sweep = end_angle - start_angle;
+    // More than a turn draws the full turn once (a runaway angle must not cost a
+    // segment per turn).
+    const float sweep = std::clamp(end_angle - start_angle, -2 * PI, 2 * PI);
     if (sweep == 0) return;
     const int n = segments > 0 ? std::min(segments, 4096) : circle_segments(radius, sweep);
     shape_.resize(size_t(n) + 1);
@@ -377,14 +379,27 @@ void Canvas::polygon(std::span<const Vec2> points, const Color& c, bool smooth) 
 }
 
 float Canvas::fit_size(const Font& font, std::string_view text, float size, float width) {
-    if (!(width > 0) || !finite(size)) return size;
-    while (size > 12 && font.measure(text, size) > width) size -= 1;
-    return size;
+    if (!(width > 0) || !finite(size) || size <= 12 || font.measure(text, size) <= width) return size;
+    // The answer is size - k for the smallest whole k that fits, or the first step at
+    // or below 12. Widths grow in proportion to the size, so one measure at a plain
+    // size puts k within a step, and only the steps around it are measured (a huge
+    // size would otherwise take as many steps as it is large, or never leave itself).
+    const double frac = double(size) - std::floor(double(size));  // every step keeps it
+    const double top = std::floor(double(size)) - 1;              // the first step down
+    const double lowest = std::floor(12.0 - frac);                // the step that reaches 12
+    const double per_unit = double(font.measure(text, 100)) / 100;
+    double m = per_unit > 0 ? std::floor(double(width) / per_unit - frac) : top;
+    m = std::clamp(m, lowest, top);
+    auto fits = [&](double k) { return font.measure(text, float(frac + k)) <= width; };
+    while (m > lowest && !fits(m)) m -= 1;
+    while (m < top && fits(m + 1)) m += 1;
+    return float(frac + m);
 }
 
 float Canvas::text(const Font& font, Vec2 at, std::string_view text, float size, const Color& c, float width,
                    Align align) {
     if (!fonts_ || !font.valid() || text.empty() || !finite(at) || !finite(size) || size <= 0) return 0;
+    if (!finite(width)) width = -1;  // no width to fit or align in
     if (width > 0) size = fit_size(font, text, size, width);
     float x = at.x;
     if (width > 0 && align != Align::LEFT) {

@@ -299,9 +299,6 @@ void CanvasRenderer::flush(const CanvasMapping& pixels, int w, int h) {
 void CanvasRenderer::render(SceneTree& tree, const CanvasMapping& pixels, int w, int h, int64_t now_ms) {
     stats_.draw_calls = stats_.vertices = 0;
     if (!ok() || w <= 0 || h <= 0) return;
-    record(tree, pixels.scale);
-    gather(tree, pixels.scale);
-
     glViewport(0, 0, w, h);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -313,13 +310,25 @@ void CanvasRenderer::render(SceneTree& tree, const CanvasMapping& pixels, int w,
     glUniform1i(u_tex_, 0);
 
     // Text fields record every frame (caret blink); they are few. Record them before
-    // the atlas upload so their glyphs travel with this frame's.
-    std::vector<DrawList> field_lists(fields_.size());
+    // the atlas upload so their glyphs travel with this frame's. Should their glyphs
+    // start the atlas over, the layers recorded before them point at glyphs that are
+    // gone: everything records once more against the fresh atlas.
+    std::vector<DrawList> field_lists;
     const Font font = fonts_ && fonts_->loaded() ? fonts_->font(FONT_REGULAR) : Font();
-    for (size_t i = 0; i < fields_.size(); ++i) {
-        Canvas c(field_lists[i], fonts_, pixels.scale);
-        fields_[i]->record(c, font, now_ms);
+    uint32_t recorded = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        record(tree, pixels.scale);
+        recorded += stats_.layers_recorded;
+        gather(tree, pixels.scale);
+        const uint32_t generation = fonts_ ? fonts_->atlas().generation() : 0;
+        field_lists.assign(fields_.size(), DrawList{});
+        for (size_t i = 0; i < fields_.size(); ++i) {
+            Canvas c(field_lists[i], fonts_, pixels.scale);
+            fields_[i]->record(c, font, now_ms);
+        }
+        if (!fonts_ || fonts_->atlas().generation() == generation) break;
     }
+    stats_.layers_recorded = recorded;
     upload_atlas();
     flush(pixels, w, h);
 
@@ -327,8 +336,11 @@ void CanvasRenderer::render(SceneTree& tree, const CanvasMapping& pixels, int w,
     for (size_t i = 0; i < fields_.size(); ++i) {
         const Rect& r = fields_[i]->rect;
         const Vec2 a = pixels.to_surface({r.x, r.y}), b = pixels.to_surface({r.x + r.w, r.y + r.h});
-        const int x0 = int(std::floor(a.x)), y0 = int(std::floor(a.y));
-        const int x1 = int(std::ceil(b.x)), y1 = int(std::ceil(b.y));
+        // Held to the target before becoming whole pixels: a field far past the
+        // window (or at no place at all) must not overflow them.
+        auto pixel = [](float v, int limit) { return v > 0 ? int(std::min(v, float(limit))) : 0; };
+        const int x0 = pixel(std::floor(a.x), w), y0 = pixel(std::floor(a.y), h);
+        const int x1 = pixel(std::ceil(b.x), w), y1 = pixel(std::ceil(b.y), h);
         glScissor(x0, h - y1, std::max(0, x1 - x0), std::max(0, y1 - y0));
         frame_.clear();
         append(field_lists[i]);

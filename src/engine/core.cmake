@@ -4,6 +4,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(ZARVO_SDL2 REQUIRED IMPORTED_TARGET GLOBAL sdl2)
 pkg_check_modules(ZARVO_EPOXY REQUIRED IMPORTED_TARGET GLOBAL epoxy)
 pkg_check_modules(ZARVO_FREETYPE REQUIRED IMPORTED_TARGET GLOBAL freetype2)
+find_package(Threads REQUIRED)
 
 # stb's image reader and writer, compiled once for the whole program: whatever else
 # decodes or writes images links this target instead of compiling stb again.
@@ -23,6 +24,7 @@ add_library(zarvo_engine STATIC
   ${CMAKE_CURRENT_LIST_DIR}/input_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/node.cpp
   ${CMAKE_CURRENT_LIST_DIR}/platform.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resource_loader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_field.cpp
   ${CMAKE_CURRENT_LIST_DIR}/utf8.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window.cpp
@@ -30,4 +32,5 @@ add_library(zarvo_engine STATIC
 target_include_directories(zarvo_engine PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(zarvo_engine
   PUBLIC zarvo_random
-  PRIVATE zarvo_warnings zarvo_stb PkgConfig::ZARVO_SDL2 PkgConfig::ZARVO_EPOXY PkgConfig::ZARVO_FREETYPE)
+  PRIVATE zarvo_warnings zarvo_stb PkgConfig::ZARVO_SDL2 PkgConfig::ZARVO_EPOXY PkgConfig::ZARVO_FREETYPE
+          Threads::Threads)

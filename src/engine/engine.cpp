@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/input_sdl.h"
@@ -100,6 +101,9 @@ bool Engine::iterate() {
 
 void Engine::step_frame(double dt) {
     if (!std::isfinite(dt) || dt < 0) dt = 0;
+    // Past an hour a frame is a clock jump: the catch-up limit holds the ticks anyway,
+    // and the microsecond count must stay in range.
+    dt = std::min(dt, 3600.0);
     run_frame(std::llround(dt * 1e6));
 }
 
@@ -219,7 +223,12 @@ void Engine::update_text_input() {
     if (want && !SDL_IsTextInputActive()) {
         const CanvasMapping m = window_->canvas_mapping();
         const Vec2 a = m.to_surface({focused->rect.x, focused->rect.y});
-        SDL_Rect r{int(a.x), int(a.y), int(focused->rect.w * m.scale), int(focused->rect.h * m.scale)};
+        // Where the system may place its keyboard's candidates: in points, held to the
+        // window so that no field's place overflows them.
+        auto point = [](float v, int limit) { return v > 0 ? int(std::min(v, float(limit))) : 0; };
+        const int ww = window_->width(), wh = window_->height();
+        SDL_Rect r{point(a.x, ww), point(a.y, wh), point(focused->rect.w * m.scale, ww),
+                   point(focused->rect.h * m.scale, wh)};
         SDL_SetTextInputRect(&r);
         SDL_StartTextInput();
     } else if (!want && SDL_IsTextInputActive()) {

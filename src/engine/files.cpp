@@ -46,7 +46,7 @@ bool PackedFile::seek(int64_t offset) {
 std::string PackedFile::read(size_t count) {
     const int64_t left = size_ - position();
     if (left <= 0 || count == 0) return {};
-    if (int64_t(count) > left) count = size_t(left);
+    if (uint64_t(count) > uint64_t(left)) count = size_t(left);  // SIZE_MAX: the rest
     std::string out(count, '\0');
     out.resize(std::fread(out.data(), 1, count, file_));
     return out;

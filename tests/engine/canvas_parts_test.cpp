@@ -108,6 +108,20 @@ TEST(CanvasParts, BadGeometryRecordsNothingAndNeverCrashes) {
     EXPECT_EQ(list.indices.size(), 3u * 4u);
 }
 
+TEST(CanvasParts, AnArcOfAnySweepIsAtMostOneTurn) {
+    DrawList list;
+    Canvas c(list, nullptr, 1.0f);
+    c.ring({0, 0}, 40, {}, 3);
+    const size_t ring = list.vertices.size();
+    // Sweeps of many turns (an angle left to grow, a stray value) draw one full turn.
+    for (float sweep : {4 * 3.14159265f, 1e7f, -1e7f, 1e30f, -3e38f}) {
+        list.clear();
+        c.arc({0, 0}, 40, 1.0f, 1.0f + sweep, {}, 3);
+        EXPECT_GT(list.vertices.size(), 0u) << sweep;
+        EXPECT_LE(list.vertices.size(), ring + 8) << sweep;
+    }
+}
+
 TEST(CanvasParts, RectanglesOwnTheirLeftAndTopEdgesOnly) {
     const Rect r{10, 20, 30, 40};
     EXPECT_TRUE(r.contains({10, 20}));

@@ -281,6 +281,18 @@ TEST_F(CanvasTest, TextFieldsTakeTypingAndPressesOverEveryLayer) {
     engine->inject(key);
     EXPECT_EQ(sink->events.size(), 2u);
 
+    // A field reaching far past the window, or placed nowhere, draws what lies on
+    // the window and nothing else.
+    auto* wide = ui->add_child(std::make_unique<TextField>("wide"));
+    wide->rect = {100, 300, 3e9f, 60};
+    auto* lost = ui->add_child(std::make_unique<TextField>("lost"));
+    lost->rect = {std::nanf(""), 500, 200, 60};
+    frame();
+    EXPECT_GT(distance(at(700, 330), LIME), 100);
+    EXPECT_LE(distance(at(700, 530), LIME), 2);
+    wide->hide();
+    lost->hide();
+
     // A hidden field takes nothing and loses the focus.
     field->grab_focus();
     field->hide();
@@ -354,6 +366,32 @@ TEST_F(CanvasTest, AFullGlyphAtlasStartsOverAndRetainedLayersDrawAgain) {
     frame();
     EXPECT_GE(kept->draw_count(), 2u);  // recorded again against the fresh atlas
     const Pixels& after = engine->last_frame_pixels();
+    int differ = 0;
+    for (int y = 10; y < 75; ++y) {
+        for (int x = 10; x < 400; ++x) differ += before.at(x, y) != after.at(x, y);
+    }
+    EXPECT_EQ(differ, 0);
+}
+
+TEST_F(CanvasTest, AnAtlasStartedOverByATextFieldLeavesNoLayerWithGoneGlyphs) {
+    const Font regular = engine->font();
+    auto* kept = engine->root()->add_child(std::make_unique<CanvasLayer>("kept"));
+    kept->on_draw = [&](Canvas& c) { c.text(regular, {20, 60}, "Marcador 2–1", 40, WHITE); };
+    frame();
+    const Pixels before = engine->last_frame_pixels();
+
+    // The field, drawn after every layer, grows its text until its glyphs fill the
+    // atlas: the layers drawn before it in that frame must not show the lost glyphs.
+    auto* field = engine->root()->add_child(std::make_unique<TextField>("host"));
+    field->rect = {600, 600, 600, 60};
+    field->set_text("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    const uint32_t generation = engine->fonts().atlas().generation();
+    for (int size = 60; size < 400 && engine->fonts().atlas().generation() == generation; size += 7) {
+        field->text_size = float(size);
+        frame();
+    }
+    ASSERT_NE(engine->fonts().atlas().generation(), generation);
+    const Pixels& after = engine->last_frame_pixels();  // the very frame it started over
     int differ = 0;
     for (int y = 10; y < 75; ++y) {
         for (int x = 10; x < 400; ++x) differ += before.at(x, y) != after.at(x, y);

@@ -20,3 +20,4 @@ zarvo_test(test_canvas_parts ${CMAKE_CURRENT_LIST_DIR}/canvas_parts_test.cpp LIB
 zarvo_test(test_files ${CMAKE_CURRENT_LIST_DIR}/files_test.cpp LIBS zarvo_engine)
 zarvo_test(test_input_platform ${CMAKE_CURRENT_LIST_DIR}/input_platform_test.cpp
   LIBS zarvo_engine PkgConfig::ZARVO_SDL2)
+zarvo_test(test_resource_loader ${CMAKE_CURRENT_LIST_DIR}/resource_loader_test.cpp LIBS zarvo_engine)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "engine/canvas.h"
@@ -22,9 +23,13 @@ struct Counter : Node {
         ++ticks;
         tick_dt = dt;
     }
-    void process(double) override { ++frames; }
+    void process(double dt) override {
+        ++frames;
+        frame_dt = dt;
+    }
     int ticks = 0;
     int frames = 0;
+    double frame_dt = 0;
     double tick_dt = 0;
 };
 
@@ -140,6 +145,22 @@ TEST(EngineWindow, HeadlessRunsTheTreeWithoutAWindow) {
     for (int i = 0; i < 60; ++i) engine.step_frame(1.0 / 60);
     EXPECT_EQ(c->ticks, 60);
     EXPECT_EQ(engine.frames_drawn(), 0u);
+
+    // An absurd frame length is a stall like any other (the limit's ticks, a frame
+    // time capped at an hour); one that is no number at all is no time.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double dt;
+        bool stall;
+    };
+    for (const Case& k : {Case{1e300, true}, Case{1e18, true}, Case{inf, false}, Case{nan, false}}) {
+        const int before = c->ticks;
+        engine.step_frame(k.dt);
+        EXPECT_EQ(c->ticks - before, k.stall ? engine.max_ticks_per_frame() : 0) << k.dt;
+        EXPECT_GE(c->frame_dt, k.stall ? 1.0 : 0.0) << k.dt;
+        EXPECT_LE(c->frame_dt, k.stall ? 3600.0 : 0.0) << k.dt;
+    }
 }
 
 TEST(EngineWindow, TheCanvasKeepsItsShapeAndTheWholeFrameCanBeScaled) {

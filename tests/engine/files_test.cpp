@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -74,6 +75,8 @@ TEST_F(FilesTest, PackedFilesReadWithSeek) {
     EXPECT_FALSE(f->seek(-1));
     EXPECT_EQ(f->position(), 10);
     EXPECT_EQ(f->read_all(), "0123456789");
+    EXPECT_TRUE(f->seek(4));
+    EXPECT_EQ(f->read(SIZE_MAX), "456789");  // "all that is left"
     EXPECT_EQ(files.read_packed("assets/cover.bin"), "0123456789");
     EXPECT_FALSE(files.read_packed("assets/none.bin").has_value());
 }

@@ -2,8 +2,11 @@
 // the editing of a text field.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
+#include "engine/canvas.h"
 #include "engine/font.h"
 #include "engine/glyph_atlas.h"
 #include "engine/node.h"
@@ -62,6 +65,39 @@ TEST(Text, EveryCharacterOfTheGameHasAGlyphAndOthersGetTheFallback) {
     ASSERT_EQ(quads.size(), 2u);  // the blank has no ink
     EXPECT_LT(quads[0].y0, 100);  // ink above the baseline
     EXPECT_GE(quads[0].x0, 10);
+}
+
+TEST(Text, FittingCopesWithAnySizeAndWidth) {
+    const Font f = fonts().font(FONT_BOLD);
+    const std::string t = "Introduce la dirección del equipo anfitrión.";
+    // The size steps down by 1 from the one asked for: the first that fits, or 12.
+    auto stepped = [&](float size, float width) {
+        while (size > 12 && f.measure(t, size) > width) size -= 1;
+        return size;
+    };
+    for (float size : {20.0f, 53.5f, 110.0f, 2000.0f}) {
+        for (float width : {1.0f, 100.0f, 441.0f, 1150.0f, 1e6f}) {
+            EXPECT_EQ(Canvas::fit_size(f, t, size, width), stepped(size, width)) << size << " in " << width;
+        }
+    }
+    // Sizes far past any screen still give an answer that fits.
+    for (float size : {1e9f, 1e30f, 3e38f}) {
+        const float s = Canvas::fit_size(f, t, size, 441);
+        EXPECT_LE(f.measure(t, s), 441) << size;
+        EXPECT_GT(f.measure(t, s + 1), 441) << size;
+    }
+
+    // A width that is not a number is no width; nothing recorded is ever non-finite.
+    DrawList list;
+    Canvas c(list, &fonts(), 1.0f);
+    for (float width : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        for (Align align : {Align::LEFT, Align::CENTER, Align::RIGHT}) {
+            list.clear();
+            EXPECT_NEAR(c.text(f, {10, 50}, "Peña", 20, {}, width, align), f.measure("Peña", 20), 0.01f);
+            ASSERT_FALSE(list.vertices.empty());
+            for (const CanvasVertex& v : list.vertices) ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
+        }
+    }
 }
 
 TEST(Text, AtlasGrowsKeepingItsTexelsThenStartsOver) {

@@ -1,0 +1,54 @@
+#pragma once
+// GL programs from one GLSL body: the body is compiled twice, once with
+// VERTEX_STAGE and once with FRAGMENT_STAGE defined, behind the context's version
+// header ("#version 330 core", or "#version 300 es" with precisions), so that every
+// shader is the same text on the desktop and on GLES 3.0.
+#include <epoxy/gl.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace zarvo {
+
+class ShaderProgram {
+  public:
+    // Null with `error` filled when either stage fails to compile or the link fails.
+    static std::unique_ptr<ShaderProgram> build(const std::string& header, const std::string& defines,
+                                                const std::string& body, std::string* error);
+    ~ShaderProgram();
+    ShaderProgram(const ShaderProgram&) = delete;
+    ShaderProgram& operator=(const ShaderProgram&) = delete;
+
+    GLuint id() const { return id_; }
+    // −1 for a uniform the program does not use (GL ignores writes to −1).
+    GLint uniform(const char* name) const;
+
+  private:
+    ShaderProgram() = default;
+    GLuint id_ = 0;
+    mutable std::unordered_map<std::string, GLint> locations_;
+};
+
+// Programs by a key that names the body and its defines; a failure is remembered so
+// that a broken shader is reported once and not rebuilt every frame.
+class ProgramCache {
+  public:
+    explicit ProgramCache(std::string header) : header_(std::move(header)) {}
+    const std::string& header() const { return header_; }
+    // The program, or null after a failure (its message in last_error()).
+    ShaderProgram* get(const std::string& key, const std::string& defines, const std::string& body);
+    // Whether a key has been built (or has failed) already; its program in *out.
+    bool find(const std::string& key, ShaderProgram** out) const;
+    const std::string& last_error() const { return last_error_; }
+    size_t size() const { return programs_.size(); }
+
+  private:
+    std::string header_;
+    std::map<std::string, std::unique_ptr<ShaderProgram>> programs_;
+    std::string last_error_;
+};
+
+}  // namespace zarvo

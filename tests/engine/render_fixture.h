@@ -1,0 +1,106 @@
+#pragma once
+// An offscreen engine window with the 3D renderer as its scene pass, for pixel probes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/camera.h"
+#include "engine/engine.h"
+#include "engine/light.h"
+#include "engine/material.h"
+#include "engine/renderer3d.h"
+#include "gl_test_env.h"
+
+namespace render_test {
+
+using namespace zarvo;
+
+constexpr int W = 128, H = 72;
+
+struct Rgb {
+    int r, g, b;
+};
+
+class RenderFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        EngineConfig c;
+        c.window.width = W;
+        c.window.height = H;
+        c.window.vsync = false;
+        c.window.resizable = false;
+        engine = std::make_unique<Engine>(platform, c);
+        ASSERT_TRUE(engine->ok()) << engine->error();
+        RendererOptions o = renderer_options(*engine->window(), platform.renderer_kind());
+        o.shadow_map_size = 512;
+        renderer = std::make_unique<Renderer3D>(o);
+        root = engine->tree().set_root(std::make_unique<Node>("root"));
+        engine->set_scene_pass(
+            [this](const ScenePass& p) { renderer->render(engine->root(), p.width, p.height); });
+        engine->keep_frame_pixels(true);
+        camera = root->add_child(std::make_unique<Camera3D>());
+        camera->environment = env;
+        camera->make_current();
+    }
+    void TearDown() override {
+        if (engine) engine->tree().set_root(std::make_unique<Node>("empty"));
+        renderer.reset();
+    }
+
+    // ZARVO_RENDER_DUMP=folder writes every probed frame there as a PNG, for a look.
+    void draw() {
+        if (const char* dir = std::getenv("ZARVO_RENDER_DUMP")) {
+            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+            std::string name = std::string(dir) + "/" + info->test_suite_name() + "_" + info->name() + "_" +
+                               std::to_string(frame_++) + ".png";
+            for (char& ch : name)
+                if (ch == '/' && &ch > name.data() + std::string(dir).size()) ch = '_';
+            engine->capture_next_frame(name);
+        }
+        engine->step_frame(1.0 / 60);
+    }
+    Rgb at(int x, int y) const {
+        const uint32_t p = engine->last_frame_pixels().at(x, y);
+        return {int(p >> 24), int((p >> 16) & 255), int((p >> 8) & 255)};
+    }
+    // The pixel where a global point lands.
+    Rgb at_point(Vec3 p) const {
+        const Vec2 c = camera->project_to_canvas(p);
+        return at(int(c.x * W / 1280.0f), int(c.y * H / 720.0f));
+    }
+    int grey_at(Vec3 p) const {
+        const Rgb c = at_point(p);
+        return (c.r + c.g + c.b) / 3;
+    }
+
+    template <class T>
+    T* add(std::unique_ptr<T> n, Node* parent = nullptr) {
+        return (parent ? parent : root)->add_child(std::move(n));
+    }
+    MeshInstance3D* add_mesh(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> m, Vec3 at,
+                             Node* parent = nullptr) {
+        auto n = std::make_unique<MeshInstance3D>();
+        n->mesh = std::move(mesh);
+        n->material_override = std::move(m);
+        n->position = at;
+        return add(std::move(n), parent);
+    }
+    static std::shared_ptr<StandardMaterial> plain(Color c, bool unshaded = false) {
+        auto m = std::make_shared<StandardMaterial>();
+        m->albedo = c;
+        m->unshaded = unshaded;
+        return m;
+    }
+
+    SystemPlatform platform;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<Renderer3D> renderer;
+    std::shared_ptr<Environment> env = std::make_shared<Environment>();
+    Node* root = nullptr;
+    Camera3D* camera = nullptr;
+    int frame_ = 0;
+};
+
+}  // namespace render_test

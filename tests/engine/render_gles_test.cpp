@@ -1,0 +1,99 @@
+// Every renderer shader also builds, and draws, on a GLES 3.0 context of the
+// software renderer (the mobile and compatibility renderers' GLSL ES 3.00).
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "engine/renderer3d.h"
+#include "gl_test_env.h"
+
+using namespace zarvo;
+
+namespace {
+
+class GlesContext : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        EngineConfig c;
+        c.window.width = 64;
+        c.window.height = 64;
+        c.window.vsync = false;
+        c.window.gles = true;
+        engine = std::make_unique<Engine>(platform, c);
+        ASSERT_TRUE(engine->ok()) << engine->error();
+        ASSERT_FALSE(epoxy_is_desktop_gl());
+        ASSERT_EQ(engine->window()->glsl_header().rfind("#version 300 es", 0), 0u);
+    }
+    void TearDown() override {
+        if (engine) engine->tree().set_root(std::make_unique<Node>("empty"));
+        renderer.reset();
+    }
+    void make_renderer(RendererKind kind) {
+        RendererOptions o = renderer_options(*engine->window(), kind);
+        o.shadow_map_size = 256;
+        renderer = std::make_unique<Renderer3D>(o);
+    }
+    SystemPlatform platform;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<Renderer3D> renderer;
+};
+
+}  // namespace
+
+TEST_F(GlesContext, EveryProgramCompilesAsGlslEs300) {
+    make_renderer(RendererKind::MOBILE);
+    std::string error;
+    EXPECT_TRUE(renderer->compile_all_builtin(&error)) << error;
+    // A user shader with both entry points and every parameter type, skinned and instanced.
+    auto shader = Shader::from_source(R"(
+uniform int i = 1;
+uniform bool b;
+uniform float f = 0.5;
+uniform vec2 v2;
+uniform vec3 v3;
+uniform vec4 v4;
+uniform color c = color(1.0, 0.5, 0.0, 1.0);
+uniform mat3 m;
+uniform sampler2D tex;
+void vertex() { VERTEX += NORMAL * f * INSTANCE_CUSTOM.x; }
+void fragment() {
+    ALBEDO = c.rgb * texture(tex, UV).rgb + m * v3;
+    ALPHA = b ? 0.5 : v4.a;
+    EMISSION = vec3(v2, float(i)) * smoothstep(0.85, 4.8, VIEW_DEPTH);
+}
+)");
+    ShaderMaterial mat(shader);
+    EXPECT_TRUE(renderer->warm_up(mat, true, false, &error)) << error;
+    EXPECT_TRUE(renderer->warm_up(mat, false, true, &error)) << error;
+}
+
+TEST_F(GlesContext, MobileAndCompatibilityRenderersDraw) {
+    // The compatibility renderer has no float target, so it tone maps linearly even when ACES is asked for.
+    const RendererKind kinds[] = {RendererKind::MOBILE, RendererKind::COMPATIBILITY};
+    for (RendererKind kind : kinds) {
+        make_renderer(kind);
+        Node* root = engine->tree().set_root(std::make_unique<Node>("root"));
+        auto* cam = root->add_child(std::make_unique<Camera3D>());
+        cam->position = {0, 0, 3};
+        cam->environment = std::make_shared<Environment>();
+        if (kind == RendererKind::COMPATIBILITY) cam->environment->tonemap = ToneMap::ACES;
+        auto mesh = std::make_unique<MeshInstance3D>();
+        mesh->mesh = make_mesh(box_surface());
+        auto m = std::make_shared<StandardMaterial>();
+        m->albedo = {0, 0.5f, 1, 1};
+        m->unshaded = true;
+        mesh->material_override = m;
+        root->add_child(std::move(mesh));
+        engine->set_scene_pass(
+            [this](const ScenePass& p) { renderer->render(engine->root(), p.width, p.height); });
+        engine->keep_frame_pixels(true);
+        engine->step_frame(1.0 / 60);
+        const uint32_t px = engine->last_frame_pixels().at(32, 32);
+        EXPECT_EQ(px >> 24, 0u) << int(kind);
+        EXPECT_NEAR(double((px >> 16) & 255), 128, 1) << int(kind);
+        EXPECT_EQ((px >> 8) & 255, 255u) << int(kind);
+        EXPECT_EQ(renderer->stats().draw_calls, 1);
+        engine->set_scene_pass(nullptr);
+        engine->tree().set_root(std::make_unique<Node>("empty"));
+    }
+}

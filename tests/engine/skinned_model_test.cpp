@@ -1,0 +1,138 @@
+// Skinned glTF models in the node tree and on screen.
+#include "engine/skinned_model.h"
+
+#include "render_fixture.h"
+#include "skinned_fixture.h"
+
+using namespace render_test;
+
+namespace {
+
+class SkinnedModel : public RenderFixture {
+  protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        if (HasFatalFailure()) return;
+        const auto bytes = fixture::skinned_glb();
+        ModelLoadResult r = load_gltf(bytes.data(), bytes.size());
+        ASSERT_TRUE(r.model) << r.error;
+        scene = std::make_unique<ModelScene>(r.model);
+        model = add(scene->instantiate("Figure"));
+        body = dynamic_cast<MeshInstance3D*>(model->get_node("Armature/Body"));
+        alt = dynamic_cast<MeshInstance3D*>(model->get_node("Armature/Alt"));
+        sk = dynamic_cast<Skeleton3D*>(model->get_node("Armature/Skeleton"));
+        ASSERT_TRUE(body && alt && sk);
+        alt->visible = false;
+        body->material_override = plain({1, 0, 0, 1}, true);
+        camera->position = {0, 1, 4};
+        camera->look_at({0, 1, 0});
+    }
+    bool red_at(Vec3 p) const { return at_point(p).r > 200; }
+
+    std::unique_ptr<ModelScene> scene;
+    Node3D* model = nullptr;
+    MeshInstance3D *body = nullptr, *alt = nullptr;
+    Skeleton3D* sk = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SkinnedModel, InstanceKeepsNamesSkinAndSharedMeshes) {
+    EXPECT_EQ(body->skeleton(), sk);
+    EXPECT_EQ(sk->skeleton.bone_count(), 3);
+    EXPECT_EQ(body->find_morph("lift"), 0);
+    EXPECT_EQ(body->find_morph("frown"), -1);
+    // A second instance shares the meshes but has its own skeleton.
+    auto twin = scene->instantiate();
+    auto* twin_body = dynamic_cast<MeshInstance3D*>(twin->get_node("Armature/Body"));
+    ASSERT_TRUE(twin_body);
+    EXPECT_EQ(twin_body->mesh, scene->mesh(0));
+    EXPECT_NE(twin_body->skeleton(), sk);
+    // A skeleton freed before its meshes leaves them unskinned, not dangling.
+    twin->get_node("Armature/Skeleton")->free_now();
+    EXPECT_EQ(twin_body->skeleton(), nullptr);
+}
+
+TEST_F(SkinnedModel, RotatingABoneMovesTheRenderedVertices) {
+    draw();
+    EXPECT_TRUE(red_at({0, 1.7f, 0}));
+    EXPECT_FALSE(red_at({-0.7f, 1.0f, 0}));
+    // A quarter turn of the spine lays the upper half out to the left.
+    sk->skeleton.set_pose_rotation(sk->skeleton.find_bone("Spine"), Quat::axis_angle({0, 0, 1}, PI / 2));
+    draw();
+    EXPECT_FALSE(red_at({0, 1.7f, 0}));
+    EXPECT_TRUE(red_at({-0.7f, 1.0f, 0}));
+    EXPECT_TRUE(red_at({0, 0.5f, 0}));  // the lower half follows the root and stays
+    // Moving the model moves the skinned mesh with it.
+    model->position = {1, 0, 0};
+    draw();
+    EXPECT_TRUE(red_at({0.3f, 1.0f, 0}));
+}
+
+TEST_F(SkinnedModel, MorphWeightMovesItsVerticesByTheDelta) {
+    draw();
+    EXPECT_FALSE(red_at({0, 2.3f, 0}));
+    body->set_morph_weight(body->find_morph("lift"), 1);
+    draw();
+    EXPECT_TRUE(red_at({0, 2.3f, 0}));
+    EXPECT_FALSE(red_at({0, 2.6f, 0}));
+    // Negative weights pull the other way.
+    body->set_morph_weight(0, -1);
+    draw();
+    EXPECT_FALSE(red_at({0, 1.7f, 0}));
+    EXPECT_TRUE(red_at({0, 1.3f, 0}));
+}
+
+TEST_F(SkinnedModel, AttachmentFollowsItsBone) {
+    auto att = std::make_unique<BoneAttachment3D>("HeadFollow", "Head");
+    auto* follow = sk->add_child(std::move(att));
+    add_mesh(make_mesh(box_surface({0.3f, 0.3f, 0.3f})), plain({0, 1, 0, 1}, true), {0, 0, 0.2f}, follow);
+    draw();
+    EXPECT_NEAR(follow->global_position().y, 2, 1e-5f);
+    EXPECT_GT(at_point({0, 2, 0.35f}).g, 200);
+    sk->skeleton.set_pose_rotation(sk->skeleton.find_bone("Spine"), Quat::axis_angle({0, 0, 1}, PI / 2));
+    // The global pose is current at once, before any frame is drawn.
+    EXPECT_NEAR(follow->global_position().x, -1, 1e-5f);
+    EXPECT_NEAR(follow->global_position().y, 1, 1e-5f);
+    draw();
+    EXPECT_GT(at_point({-1, 1, 0.35f}).g, 200);
+}
+
+TEST_F(SkinnedModel, ModelMaterialsAndTexturesDraw) {
+    alt->visible = true;
+    alt->position = {5, 0, 0};  // ignored: a skinned mesh follows the bones
+    body->visible = false;
+    env->ambient = {1, 1, 1, 1};  // the model's materials are lit: full ambient shows their albedo
+    draw();
+    // The strip's texture: red on the left half, blue on the right.
+    EXPECT_GT(at_point({-0.3f, 1.5f, 0}).r, 200);
+    EXPECT_GT(at_point({0.3f, 1.5f, 0}).b, 200);
+    // Shared between instances: one material object for one model material.
+    auto twin = scene->instantiate();
+    auto* twin_alt = dynamic_cast<MeshInstance3D*>(twin->get_node("Armature/Alt"));
+    ASSERT_TRUE(twin_alt);
+    EXPECT_EQ(twin_alt->active_material(0), alt->active_material(0));
+}
+
+TEST_F(SkinnedModel, JointsTheSkinDoesNotBindStayInPlace) {
+    MeshSurface s = quad_surface({0.5f, 0.5f});
+    s.joints.assign(s.vertex_count(), {999, 0, 0, 0});
+    s.weights.assign(s.vertex_count(), Vec4{1, 0, 0, 0});
+    s.material = plain({0, 1, 0, 1}, true);
+    body->material_override = nullptr;
+    body->mesh = make_mesh(std::move(s));
+    sk->skeleton.set_pose_rotation(sk->skeleton.find_bone("Root"), Quat::axis_angle({0, 0, 1}, 1.0f));
+    draw();
+    EXPECT_GT(at_point({0, 0, 0}).g, 200);
+}
+
+TEST_F(SkinnedModel, SwappedMeshKeepsTheSkin) {
+    sk->skeleton.set_pose_rotation(sk->skeleton.find_bone("Spine"), Quat::axis_angle({0, 0, 1}, PI / 2));
+    draw();
+    EXPECT_FALSE(red_at({-0.7f, 1.4f, 0}));  // the narrow strip spans 0.75..1.25 once bent
+    body->mesh = scene->mesh(1);
+    draw();
+    EXPECT_EQ(body->skeleton(), sk);
+    EXPECT_TRUE(red_at({-0.7f, 1.4f, 0}));
+    EXPECT_FALSE(red_at({0, 1.7f, 0}));
+}
