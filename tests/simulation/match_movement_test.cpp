@@ -288,15 +288,25 @@ TEST(MatchMovement, SomeMomentsNeverSlip) {
             plant.m.seed_rng.seed(static_cast<uint64_t>(trial));
             c.change(plant);
             const double wait = plant.p().plant_wait;
+            const Rng before = plant.m.seed_rng;
             ASSERT_FALSE(plant.test()) << c.what;
             EXPECT_LT(plant.p().plant_wait, std::max(wait, 0.001)) << c.what;  // no hard plant either
             EXPECT_EQ(plant.p().fall, 0) << c.what;
+            EXPECT_EQ(plant.m.seed_rng, before) << c.what;  // and no draw
         }
     }
-    // A hard plant makes him wait 1.1 s for the next test, slip or not.
-    Plant plant;
-    plant.test();
-    EXPECT_DOUBLE_EQ(plant.p().plant_wait, 1.1);
+    // A hard plant makes him wait 1.1 s for the next test, slip or not, and takes one
+    // draw; at exactly 5.55 m/s the strain is nil and nothing is drawn.
+    for (const double pace : {7.7, 5.55}) {
+        Plant plant;
+        plant.m.rainy = true;
+        plant.p().v = {pace, 0.0};
+        Rng after = plant.m.seed_rng;
+        if (pace > 5.55) after.randf();
+        plant.test();
+        EXPECT_DOUBLE_EQ(plant.p().plant_wait, 1.1) << pace;
+        EXPECT_EQ(plant.m.seed_rng, after) << pace;
+    }
 }
 
 TEST(MatchMovement, TheSlipChanceFollowsStrainPitchAgilityAndEnergy) {
@@ -636,7 +646,7 @@ TEST(MatchMovement, AKeeperSmothersTheBallAtADribblersFeetInHisArea) {
     hold_plans(m);
     const Vec2 spot = k.p;
     m.move_teams(DT);
-    if (m.owner != 0) GTEST_SKIP() << "needs the brain's challenge decision";
+    ASSERT_EQ(m.owner, 0);
     ASSERT_TRUE(k.save);
     EXPECT_EQ(k.save->result, 1);
     EXPECT_NEAR(k.save->x, -0.6, EPS);  // the ball 0.6 m to his left
@@ -765,7 +775,7 @@ TEST(MatchMovement, ComputerMatchesRunToTheEndInsideTheLines) {
             shots += m.stats[0].shots + m.stats[1].shots;
         }
     }
-    if (shots == 0) GTEST_SKIP() << "saves and slips in play need the brains and the kick model";
+    EXPECT_GT(shots, 0);
     EXPECT_GT(catches, 0);
     EXPECT_GT(parries, 0);
     EXPECT_GT(slips[1], slips[0]);
