@@ -571,6 +571,94 @@ TEST(MatchMovement, AHumanReceiverWhoLetsGoRunsToMeetThePass) {
     }
 }
 
+// The drive each computer player gets from his role: where he heads, whether he
+// sprints and how early he eases off. He already runs at the wish the drive should give,
+// so any other drive changes his velocity.
+TEST(MatchMovement, EachPlayersDriveFollowsHisRole) {
+    const double run = 5.9 * 1.002;
+    const double sprint = 7.95 * 1.002;
+    const Vec2 carrier_at{20.0, 5.0};
+    const Vec2 carrier_v{3.0, -2.0};
+    struct Case {
+        const char* what;
+        bool human;    // side 0 has a person, its active player the presser 4
+        bool press;    // the person holds press
+        int owner;     // 16: a rival, 9: a team-mate, -1: loose
+        int i;         // the player watched
+        Vec2 at;       // where he stands
+        Vec2 dest;     // where he should head
+        double energy;
+        double wish;  // m/s expected, along dest − at
+    };
+    const double e = 0.5;
+    const double fresh = 0.86 + 0.14 * e;
+    const Vec2 near_carrier = carrier_at + Vec2{-3.0, 0.0};
+    const Case cases[] = {
+        {"the presser closes on the carrier's next step", false, false, 16, 4, {},
+         carrier_at + carrier_v * 0.18, e, sprint * fresh},
+        {"closer in he leads the carrier less", false, false, 16, 4, near_carrier,
+         carrier_at + carrier_v * (0.038 * 3.0), e, sprint * fresh},
+        {"the cover closes too while press is held", true, true, 16, 6, {},
+         carrier_at + carrier_v * 0.18, e, sprint * fresh},
+        {"without press the cover keeps to his spot", true, false, 16, 6, {}, {1.5, 0.0}, e,
+         run * fresh * (1.42 / 2.35)},
+        {"the runner sprints and eases off early", false, false, 9, 7, {}, {1.5, 0.0}, 0.3,
+         7.95 * 1.002 * (0.86 + 0.14 * 0.3) * (1.42 / 2.35)},
+        {"a tired runner does not sprint", false, false, 9, 7, {}, {1.5, 0.0}, 0.15,
+         run * (0.86 + 0.14 * 0.15) * (1.42 / 2.35)},
+        {"without the ball, far from his spot he sprints", false, false, 16, 8, {}, {-30.0, 0.0}, e,
+         sprint * fresh},
+        {"without the ball, tired, he runs", false, false, 16, 8, {}, {-30.0, 0.0}, 0.15,
+         run * (0.86 + 0.14 * 0.15)},
+        {"with the ball a far spot is no sprint", false, false, 9, 8, {}, {-30.0, 0.0}, e, run * fresh},
+        {"at his spot he stands", false, false, 16, 8, {}, {0.09, 0.09}, e, 0.0},
+    };
+    for (const Case& c : cases) {
+        Match m = open_play();
+        m.slip_delay = 1e9;
+        m.humans = {c.human, false};
+        m.active[0] = 4;
+        m.commands[0] = Command{{}, false, false, c.press, false};
+        m.owner = c.owner;
+        m.possession = 0.1;  // too soon for the rivals' carrier to be challenged
+        if (c.owner == 16) {
+            m.players[16].p = carrier_at;
+            m.players[16].v = carrier_v;
+            m.ball = carrier_at;
+        } else if (c.owner == 9) {
+            m.players[9].p = {-40.0, 30.0};
+            m.ball = m.players[9].p;
+        }
+        Tactics& brain = m.brains[0];
+        brain.press = 4;
+        brain.cover = 6;
+        brain.runner = 7;
+        brain.destinations[static_cast<size_t>(c.i)] = c.dest;
+        hold_plans(m);
+        PlayerState& p = m.players[static_cast<size_t>(c.i)];
+        p.p = c.at;
+        p.energy = c.energy;
+        const Vec2 wish = unit(c.dest - c.at) * c.wish;
+        p.v = wish;
+        p.face = length_squared(wish) > 0.0 ? unit(wish) : Vec2{1.0, 0.0};
+        m.move_teams(DT);
+        EXPECT_NEAR(p.v.x, wish.x, 1e-9) << c.what;
+        EXPECT_NEAR(p.v.y, wish.y, 1e-9) << c.what;
+    }
+    // The computer keeper heads for his brain's spot at 6.65 m/s, easing off late.
+    Match m = open_play();
+    m.ball = {-20.0, 8.0};
+    hold_plans(m);
+    PlayerState& k = m.players[0];
+    const Vec2 spot = m.brains[0].keeper_target(m, m.commands[0]);
+    k.p = spot - Vec2{0.5, 0.0};
+    k.v = Vec2{6.65 * (0.42 / 0.73), 0.0};
+    k.face = {1.0, 0.0};
+    m.move_teams(DT);
+    EXPECT_NEAR(k.v.x, 6.65 * (0.42 / 0.73), 1e-9);
+    EXPECT_NEAR(k.v.y, 0.0, 1e-9);
+}
+
 TEST(MatchMovement, RivalsKeepTheirDistanceFromARestartAndDoNotSprint) {
     struct Case {
         int count;
