@@ -659,6 +659,62 @@ TEST(MatchMovement, EachPlayersDriveFollowsHisRole) {
     EXPECT_NEAR(k.v.y, 0.0, 1e-9);
 }
 
+TEST(MatchMovement, AHumanHoldingContainsGoalSideAndTacklesFromClose) {
+    const Vec2 ball{10.0, 4.0};
+    const Vec2 spot = ball - Vec2{0.87, 0.0};  // side 0 defends −x
+    struct Case {
+        const char* what;
+        Vec2 at;
+        double cool;
+        bool loose;  // the ball is on its way to his side instead
+        bool tackles;
+    };
+    const Case cases[] = {
+        {"far off: full drive to the spot, the stick ignored", spot + Vec2{-3.0, -4.0}, 0.0, false, false},
+        {"close: a short drive, still facing the ball", spot + Vec2{-0.3, 0.4}, 0.0, false, false},
+        {"within 1.1 m of the ball he tackles", ball - Vec2{1.05, 0.0}, 0.0, false, true},
+        {"from 1.15 m he does not", ball - Vec2{1.15, 0.0}, 0.0, false, false},
+        {"nor before his cool-down is over", ball - Vec2{1.05, 0.0}, 0.05, false, false},
+        {"a pass coming to his side: no containing", ball - Vec2{1.05, 0.0}, 0.0, true, false},
+    };
+    for (const Case& c : cases) {
+        Match m = open_play();
+        m.slip_delay = 1e9;
+        m.humans = {true, false};
+        m.active[0] = 5;
+        m.commands[0] = Command{{0.0, 1.0}, false, true, false, false};
+        m.ball = ball;
+        if (c.loose) {
+            m.receiver = 6;
+        } else {
+            m.owner = 16;
+            m.players[16].p = ball + Vec2{0.4, 0.0};
+        }
+        hold_plans(m);
+        PlayerState& p = m.players[5];
+        p.p = c.at;
+        p.cool = c.cool;
+        const Vec2 drive = c.loose ? Vec2{0.0, 1.0} : limit_length(spot - c.at, 1.0);
+        const Vec2 wish = drive * (5.9 * 1.002);
+        p.v = wish;
+        p.face = unit(wish);
+        m.move_teams(DT);
+        EXPECT_EQ(p.cool >= 0.7, c.tackles) << c.what;
+        if (c.tackles) continue;  // the tackle's lunge takes over his run
+        EXPECT_NEAR(p.v.x, wish.x, 1e-9) << c.what;
+        EXPECT_NEAR(p.v.y, wish.y, 1e-9) << c.what;
+        // Slower than 3.7 m/s a containing player turns from his run toward the ball.
+        Vec2 face = unit(wish);
+        if (length(wish) < 3.7 && !c.loose) {
+            const Vec2 look = unit(ball - p.p);
+            const double most = (10.8 + 4.6 * 0.4) / 1.054 * DT;
+            face = rotated(face, clamp(std::atan2(cross(face, look), dot(face, look)), -most, most));
+        }
+        EXPECT_NEAR(p.face.x, face.x, 1e-9) << c.what;
+        EXPECT_NEAR(p.face.y, face.y, 1e-9) << c.what;
+    }
+}
+
 TEST(MatchMovement, RivalsKeepTheirDistanceFromARestartAndDoNotSprint) {
     struct Case {
         int count;
