@@ -715,6 +715,27 @@ TEST(MatchMovement, AHumanHoldingContainsGoalSideAndTacklesFromClose) {
     }
 }
 
+TEST(MatchMovement, AnOwnerPreparingAKickKeepsAFifthOfHisDrive) {
+    for (const bool preparing : {false, true}) {
+        Match m = open_play();
+        m.slip_delay = 1e9;
+        m.humans = {true, false};
+        m.active[0] = 5;
+        m.owner = 5;
+        m.commands[0].move = {1.0, 0.0};
+        if (preparing) m.windup = WindupRecord{-1, 5, "pass", 0.5, {0.0, 1.0}, 0.2, false};
+        hold_plans(m);
+        PlayerState& p = m.players[5];
+        // On the ball, straight on, agility 0.4: 0.962 of his running speed.
+        const double wish = 5.9 * 1.002 * (0.95 + 0.03 * 0.4) * (preparing ? 0.22 : 1.0);
+        p.v = {wish, 0.0};
+        p.face = {1.0, 0.0};
+        m.move_teams(DT);
+        EXPECT_NEAR(p.v.x, wish, 1e-9) << preparing;
+        EXPECT_NEAR(p.v.y, 0.0, 1e-9) << preparing;
+    }
+}
+
 TEST(MatchMovement, RivalsKeepTheirDistanceFromARestartAndDoNotSprint) {
     struct Case {
         int count;
