@@ -821,6 +821,54 @@ TEST(MatchMovement, AKeeperSmothersTheBallAtADribblersFeetInHisArea) {
     EXPECT_EQ(k.p, spot);  // not moved on this tick
 }
 
+// A computer challenge makes one draw for the brain's decision and, only eleven a side
+// for a player faster than 4.8 m/s, one more for the sliding lunge.
+TEST(MatchMovement, TheLungeIsDrawnOnlyWhenItCanHappen) {
+    // A seed whose first draw lets the brain go in and whose second is a lunge.
+    uint64_t seed = 0;
+    for (;; ++seed) {
+        Rng r;
+        r.seed(seed);
+        const double first = r.randf();
+        if (first < 0.22 && r.randf() < 0.04) break;
+    }
+    struct Case {
+        int count;
+        double speed;
+        bool lunges;
+    };
+    for (const Case c : {Case{11, 5.0, true}, Case{11, 4.7, false}, Case{5, 5.0, false}}) {
+        Match m = open_play(c.count);
+        const int n = m.n;
+        m.humans = {false, true};  // the carrier's side has a person: no dive is drawn
+        const int tackler = 3;
+        const int carrier = n + 3;
+        m.active[1] = carrier;
+        const Vec2 at{1.0, 1.5};
+        // The ball within the brain's reach of him, its carrier beyond the tackle's reach.
+        m.ball = at + Vec2{0.9, 0.0};
+        m.players[static_cast<size_t>(carrier)].p = at + Vec2{2.6, 0.0};
+        m.owner = carrier;
+        m.possession = 1.0;
+        m.brains[0].press = -1;
+        hold_plans(m);
+        for (int i = 0; i < n; ++i) {
+            if (i != tackler) m.players[static_cast<size_t>(i)].p = Vec2{-20.0, -5.0 + i};
+        }
+        PlayerState& p = m.players[static_cast<size_t>(tackler)];
+        p.p = at;
+        p.v = {c.speed, 0.0};
+        m.brains[0].destinations[static_cast<size_t>(tackler)] = at;
+        m.seed_rng.seed(seed);
+        Rng expected = m.seed_rng;
+        expected.randf();
+        if (c.lunges) expected.randf();
+        m.move_teams(DT);
+        EXPECT_EQ(m.seed_rng, expected) << c.count << " a side at " << c.speed;
+        EXPECT_EQ(p.slide, c.lunges ? 0.5 : 0.0) << c.count << " a side at " << c.speed;
+    }
+}
+
 TEST(MatchMovement, TheComputerKeeperRunsAtAFlatSpeedAndAPersonsKeeperDoesNot) {
     for (const bool human : {false, true}) {
         Match m = open_play();
