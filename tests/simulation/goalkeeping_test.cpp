@@ -288,7 +288,10 @@ TEST(Goalkeeping, AParrySendsTheBallSidewaysAndKeepsHimOffIt) {
     m.buffered = BufferedKick{0, "pass", 0.5, {}, 1000};
     const PlayerState& k = m.players[0];
     shot_at(m, {k.p.x + 0.52, k.p.y - 0.4}, {-28.0, 0.0}, 1.0);
+    History failed = m.brains[1].history;  // the shot counts as failed for its side
+    failed.resolve("shoot", -1.0);
     ASSERT_TRUE(cross_plane(m));
+    EXPECT_EQ(m.brains[1].history, failed);
     ASSERT_TRUE(k.save);
     const SaveRecord& a = *k.save;
     EXPECT_EQ(a.result, 2);
