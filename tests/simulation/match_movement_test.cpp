@@ -581,36 +581,35 @@ TEST(MatchMovement, EachPlayersDriveFollowsHisRole) {
     const Vec2 carrier_v{3.0, -2.0};
     struct Case {
         const char* what;
-        bool human;    // side 0 has a person, its active player the presser 4
-        bool press;    // the person holds press
-        int owner;     // 16: a rival, 9: a team-mate, -1: loose
-        int i;         // the player watched
-        Vec2 at;       // where he stands
-        Vec2 dest;     // where he should head
+        bool human;  // side 0 has a person, its active player the presser 4
+        bool press;  // the person holds press
+        int owner;   // 16: a rival, 9: a team-mate
+        int i;       // the player watched
+        Vec2 at;     // where he stands
+        Vec2 dest;   // where he should head
         double energy;
         double wish;  // m/s expected, along dest − at
     };
     const double e = 0.5;
     const double fresh = 0.86 + 0.14 * e;
+    const double tired = 0.86 + 0.14 * 0.15;
+    const double keen = 0.86 + 0.14 * 0.3;
+    const double eased = 1.42 / 2.35;  // 1.5 m from his spot, easing off early
     const Vec2 near_carrier = carrier_at + Vec2{-3.0, 0.0};
+    const Vec2 lead = carrier_at + carrier_v * 0.18;
+    const Vec2 short_lead = carrier_at + carrier_v * (0.038 * 3.0);
+    const Vec2 spot{1.5, 0.0};
+    const Vec2 far{-30.0, 0.0};
     const Case cases[] = {
-        {"the presser closes on the carrier's next step", false, false, 16, 4, {},
-         carrier_at + carrier_v * 0.18, e, sprint * fresh},
-        {"closer in he leads the carrier less", false, false, 16, 4, near_carrier,
-         carrier_at + carrier_v * (0.038 * 3.0), e, sprint * fresh},
-        {"the cover closes too while press is held", true, true, 16, 6, {},
-         carrier_at + carrier_v * 0.18, e, sprint * fresh},
-        {"without press the cover keeps to his spot", true, false, 16, 6, {}, {1.5, 0.0}, e,
-         run * fresh * (1.42 / 2.35)},
-        {"the runner sprints and eases off early", false, false, 9, 7, {}, {1.5, 0.0}, 0.3,
-         7.95 * 1.002 * (0.86 + 0.14 * 0.3) * (1.42 / 2.35)},
-        {"a tired runner does not sprint", false, false, 9, 7, {}, {1.5, 0.0}, 0.15,
-         run * (0.86 + 0.14 * 0.15) * (1.42 / 2.35)},
-        {"without the ball, far from his spot he sprints", false, false, 16, 8, {}, {-30.0, 0.0}, e,
-         sprint * fresh},
-        {"without the ball, tired, he runs", false, false, 16, 8, {}, {-30.0, 0.0}, 0.15,
-         run * (0.86 + 0.14 * 0.15)},
-        {"with the ball a far spot is no sprint", false, false, 9, 8, {}, {-30.0, 0.0}, e, run * fresh},
+        {"the presser closes on the carrier's next step", false, false, 16, 4, {}, lead, e, sprint * fresh},
+        {"closer in he leads less", false, false, 16, 4, near_carrier, short_lead, e, sprint * fresh},
+        {"the cover closes too while press is held", true, true, 16, 6, {}, lead, e, sprint * fresh},
+        {"without press the cover keeps to his spot", true, false, 16, 6, {}, spot, e, run * fresh * eased},
+        {"the runner sprints, easing off early", false, false, 9, 7, {}, spot, 0.3, sprint * keen * eased},
+        {"a tired runner does not sprint", false, false, 9, 7, {}, spot, 0.15, run * tired * eased},
+        {"without the ball, far from his spot he sprints", false, false, 16, 8, {}, far, e, sprint * fresh},
+        {"without the ball, tired, he runs", false, false, 16, 8, {}, far, 0.15, run * tired},
+        {"with the ball a far spot is no sprint", false, false, 9, 8, {}, far, e, run * fresh},
         {"at his spot he stands", false, false, 16, 8, {}, {0.09, 0.09}, e, 0.0},
     };
     for (const Case& c : cases) {
@@ -650,8 +649,8 @@ TEST(MatchMovement, EachPlayersDriveFollowsHisRole) {
     m.ball = {-20.0, 8.0};
     hold_plans(m);
     PlayerState& k = m.players[0];
-    const Vec2 spot = m.brains[0].keeper_target(m, m.commands[0]);
-    k.p = spot - Vec2{0.5, 0.0};
+    const Vec2 stand = m.brains[0].keeper_target(m, m.commands[0]);
+    k.p = stand - Vec2{0.5, 0.0};
     k.v = Vec2{6.65 * (0.42 / 0.73), 0.0};
     k.face = {1.0, 0.0};
     m.move_teams(DT);
