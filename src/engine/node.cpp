@@ -12,8 +12,13 @@ Node::~Node() {
 }
 
 void Node::attach(std::unique_ptr<Node> child) {
-    if (!child || child.get() == this) return;
-    if (child->parent_) return;  // already owned elsewhere: refuse rather than double-own
+    if (!child) return;
+    if (child.get() == this || child->parent_) {
+        // Already owned (by its parent, or by whoever owns this node): refused, and the
+        // handle let go of rather than freeing a node that stays in use.
+        (void)child.release();
+        return;
+    }
     Node* raw = child.get();
     raw->parent_ = this;
     children_.push_back(std::move(child));
