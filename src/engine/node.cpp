@@ -91,8 +91,8 @@ void Node::free_now() {
         return;
     }
     if (tree && tree->root_.get() == this) {
-        exit_tree();
-        tree->root_.reset();
+        tree->set_root(nullptr);  // deletes this; a fresh empty root stands in
+        return;
     }
     // A node with no parent and no tree is owned by whoever holds its unique_ptr.
 }

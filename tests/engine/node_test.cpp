@@ -102,6 +102,13 @@ TEST(NodeTree, FreeNowDuringAWalkSkipsTheFreedSubtree) {
     EXPECT_EQ(log, (std::vector<std::string>{"process first", "exit inner", "exit second", "free second",
                                              "free inner", "enter late"}));
     EXPECT_EQ(tree.root()->child_count(), 2u);
+
+    // The root freed at once leaves a fresh empty root, as a queued root does.
+    tree.root()->free_now();
+    ASSERT_NE(tree.root(), nullptr);
+    EXPECT_EQ(tree.root()->child_count(), 0u);
+    EXPECT_TRUE(contains(log, "free first"));
+    EXPECT_TRUE(tree.root()->is_inside_tree());
 }
 
 TEST(NodeTree, QueuedTwiceOrQueuedWithItsParentIsFreedOnce) {
