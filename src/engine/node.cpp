@@ -12,8 +12,13 @@ Node::~Node() {
 }
 
 void Node::attach(std::unique_ptr<Node> child) {
-    if (!child || child.get() == this) return;
-    if (child->parent_) return;  // already owned elsewhere: refuse rather than double-own
+    if (!child) return;
+    if (child.get() == this || child->parent_) {
+        // Already owned (by its parent, or by whoever owns this node): refused, and the
+        // handle let go of rather than freeing a node that stays in use.
+        (void)child.release();
+        return;
+    }
     Node* raw = child.get();
     raw->parent_ = this;
     children_.push_back(std::move(child));
@@ -86,8 +91,8 @@ void Node::free_now() {
         return;
     }
     if (tree && tree->root_.get() == this) {
-        exit_tree();
-        tree->root_.reset();
+        tree->set_root(nullptr);  // deletes this; a fresh empty root stands in
+        return;
     }
     // A node with no parent and no tree is owned by whoever holds its unique_ptr.
 }

@@ -37,7 +37,8 @@ class Node {
     SceneTree* tree() const { return tree_; }
     bool is_inside_tree() const { return tree_ != nullptr; }
 
-    // Adds a child last and returns it; enters the tree when this node is in one.
+    // Adds a child last and returns it; enters the tree when this node is in one. A
+    // node that already has a parent, or this node itself, is refused and left as it is.
     template <class T>
     T* add_child(std::unique_ptr<T> child) {
         T* raw = child.get();

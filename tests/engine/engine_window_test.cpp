@@ -221,3 +221,41 @@ TEST(EngineWindow, TheCanvasShadersRunOnAnEs3Context) {
     for (int x = 160; x < 320; ++x) ink += px.at(x, 80) == 0xffffffffu;
     EXPECT_GT(ink, 5);
 }
+
+TEST(EngineWindow, TexturesLeaveTheGpuWithTheirLastUser) {
+    SystemPlatform platform;
+    std::shared_ptr<CanvasTexture> outliving;
+    {
+        Engine engine(platform, small_window());
+        ASSERT_TRUE(engine.ok()) << engine.error();
+        auto live_textures = [] {
+            int n = 0;
+            for (GLuint name = 1; name < 512; ++name) n += glIsTexture(name) == GL_TRUE;
+            return n;
+        };
+        const Color white{1, 1, 1, 1};
+        auto disk = CanvasTexture::radial_gradient(32, {{0, white}, {1, white.with_alpha(0)}});
+        outliving = CanvasTexture::radial_gradient(16, {{0, white}});
+        auto* layer = engine.root()->add_child(std::make_unique<CanvasLayer>("hud"));
+        layer->on_draw = [&](Canvas& c) {
+            c.texture_rect(disk, {10, 10, 100, 100});
+            c.texture_rect(outliving, {200, 10, 100, 100});
+        };
+        auto* knob = layer->add_child(std::make_unique<Sprite>("knob"));
+        knob->texture = disk;
+        knob->position = {640, 360};
+        engine.step_frame(1.0 / 60);
+        const int drawn = live_textures();
+
+        // The layer draws something else, the sprite goes, the game drops its handle:
+        // the picture's GL texture goes with the last of them.
+        layer->on_draw = [&](Canvas& c) { c.texture_rect(outliving, {200, 10, 100, 100}); };
+        layer->request_redraw();
+        layer->remove_child(knob);
+        disk.reset();
+        engine.step_frame(1.0 / 60);
+        engine.step_frame(1.0 / 60);
+        EXPECT_EQ(live_textures(), drawn - 1);
+    }
+    outliving.reset();  // after its context: nothing to delete, no GL call, no crash
+}

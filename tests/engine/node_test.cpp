@@ -102,6 +102,13 @@ TEST(NodeTree, FreeNowDuringAWalkSkipsTheFreedSubtree) {
     EXPECT_EQ(log, (std::vector<std::string>{"process first", "exit inner", "exit second", "free second",
                                              "free inner", "enter late"}));
     EXPECT_EQ(tree.root()->child_count(), 2u);
+
+    // The root freed at once leaves a fresh empty root, as a queued root does.
+    tree.root()->free_now();
+    ASSERT_NE(tree.root(), nullptr);
+    EXPECT_EQ(tree.root()->child_count(), 0u);
+    EXPECT_TRUE(contains(log, "free first"));
+    EXPECT_TRUE(tree.root()->is_inside_tree());
 }
 
 TEST(NodeTree, QueuedTwiceOrQueuedWithItsParentIsFreedOnce) {
@@ -139,4 +146,20 @@ TEST(NodeTree, TakeChildHandsTheNodeBackAliveAndNotificationsReachEveryNode) {
     tree.root()->remove_child(nullptr);
     tree.root()->remove_child(tree.root());
     EXPECT_EQ(tree.root()->child_count(), 1u);
+}
+
+TEST(NodeTree, AddingANodeThatAlreadyHasItsPlaceChangesNothing) {
+    std::vector<std::string> log;
+    SceneTree tree;
+    auto* a = tree.root()->add_child(std::make_unique<Probe>("a", &log));
+    auto* b = a->add_child(std::make_unique<Probe>("b", &log));
+    // A second owner of a node that has a parent, and a node given to itself: refused,
+    // and the node stays alive where it was.
+    tree.root()->add_child(std::unique_ptr<Node>(b));
+    a->add_child(std::unique_ptr<Node>(a));
+    EXPECT_EQ(b->parent(), a);
+    EXPECT_EQ(a->child_count(), 1u);
+    EXPECT_EQ(tree.root()->child_count(), 1u);
+    EXPECT_FALSE(contains(log, "free a"));
+    EXPECT_FALSE(contains(log, "free b"));
 }
