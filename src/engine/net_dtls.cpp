@@ -114,6 +114,8 @@ class ServerRelay final : public DtlsServerRelay {
         if (!random_.seed()) return false;
         if (mbedtls_x509_crt_parse_file(&cert_, id.cert_path.c_str()) != 0) return false;
         if (mbedtls_pk_parse_keyfile(&key_, id.key_path.c_str(), nullptr) != 0) return false;
+        // A key that isn't the certificate's would fail every handshake: refuse it now.
+        if (mbedtls_pk_check_pair(&cert_.pk, &key_) != 0) return false;
         if (mbedtls_ssl_config_defaults(&conf_, MBEDTLS_SSL_IS_SERVER, MBEDTLS_SSL_TRANSPORT_DATAGRAM,
                                         MBEDTLS_SSL_PRESET_DEFAULT) != 0)
             return false;

@@ -18,6 +18,10 @@ class Writer {
         const auto u = static_cast<uint32_t>(v);
         for (int i = 0; i < 4; ++i) out_.push_back(static_cast<uint8_t>(u >> (8 * i)));
     }
+    void i64(int64_t v) {
+        const auto u = static_cast<uint64_t>(v);
+        for (int i = 0; i < 8; ++i) out_.push_back(static_cast<uint8_t>(u >> (8 * i)));
+    }
     void real(double v) {
         const float f = static_cast<float>(v);
         uint32_t u;
@@ -71,6 +75,13 @@ class Reader {
         for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(p_[at_ + i]) << (8 * i);
         at_ += 4;
         return static_cast<int32_t>(u);
+    }
+    int64_t i64() {
+        if (!need(8)) return 0;
+        uint64_t u = 0;
+        for (int i = 0; i < 8; ++i) u |= static_cast<uint64_t>(p_[at_ + i]) << (8 * i);
+        at_ += 8;
+        return static_cast<int64_t>(u);
     }
     double real() {
         if (!need(4)) return 0;
@@ -409,7 +420,7 @@ Bytes encode_order(const Order& m) {
 
 Bytes encode_state(CallId call, int64_t frame, const StatePacket& packet) {
     Writer w(call);
-    w.i32(static_cast<int32_t>(frame));
+    w.i64(frame);
     write_packet(w, packet);
     return w.take();
 }
@@ -451,7 +462,7 @@ Message decode(const uint8_t* data, size_t size) {
             break;
         case CallId::SYNC_STATE:
         case CallId::FINAL_STATE:
-            m.frame = r.i32();
+            m.frame = r.i64();
             if (m.frame < 0) r.fail();
             read_packet(r, m.state);
             break;

@@ -4,6 +4,7 @@
 // Every message is one call: a call id byte, then its fields in a fixed order, all
 // little-endian. Field kinds:
 //   int     4 bytes, two's complement        real   4 bytes, IEEE 754 binary32, finite
+//   long    8 bytes, two's complement
 //   bool    1 byte, 0 or 1                   vec2   two reals, x then y
 //   text    2-byte byte count, then that many bytes of valid UTF-8, at most the field's
 //           limit of characters
@@ -20,8 +21,10 @@
 //   direction    5  move vec2, run bool, hold bool, press bool, keeper bool
 //                                                                  client -> server, channel 1
 //   order        6  key text(16), power real, aim vec2             client -> server, channel 0
-//   sync_state   7  frame int (>= 0), state packet                 server -> client, channel 2
-//   final_state  8  frame int (>= 0), state packet                 server -> client, channel 0
+//   sync_state   7  frame long (>= 0), state packet                server -> client, channel 2
+//   final_state  8  frame long (>= 0), state packet                server -> client, channel 0
+// The frame is the server's tick counter, which grows for the life of the process (past
+// 32 bits after a year or so at 60 ticks a second).
 //
 // State packet: a count byte (21 to 36), then that many positions in this order:
 //    0 players bytes (24 per player: 12 half-precision values)   1 ball vec2
@@ -51,7 +54,7 @@
 namespace zarvo::online {
 
 // Sent as the connect data: builds that disagree refuse each other instead of misparsing.
-constexpr uint32_t PROTOCOL_VERSION = 0x5a460001u;
+constexpr uint32_t PROTOCOL_VERSION = 0x5a460002u;
 
 enum class CallId : uint8_t {
     IDENTIFY = 1,

@@ -129,7 +129,7 @@ void Network::tick(double dt) {
     if (serving && host_ && room) {
         const int64_t now = clock_();
         net::Event e;
-        while (host_->poll(e)) {
+        for (int handled = 0; handled < MOST_EVENTS_A_TICK && host_->poll(e); ++handled) {
             switch (e.kind) {
                 case net::EventKind::CONNECTED:
                     // Another build speaks another protocol: refuse it before any call.

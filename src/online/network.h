@@ -37,6 +37,9 @@ class Network {
     static constexpr const char* NODE_NAME = "Session";
     static constexpr int DEFAULT_PORT = 7000;
     static constexpr size_t MOST_CLIENTS = 8;
+    // Transport events handled in one server tick; the rest wait for the next tick, so a
+    // flood can delay its own packets but never stall the room step.
+    static constexpr int MOST_EVENTS_A_TICK = 256;
 
     Network();
     ~Network();

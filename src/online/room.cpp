@@ -136,7 +136,10 @@ void Room::identify(uint32_t id, const Identify& m) {
     if (!started) {
         seat = seats[0] == 0 ? 0 : 1;
     } else {
-        auto t = tokens.find(m.token);
+        // Tokens are secrets like the code: every one is compared, each in constant time.
+        auto t = tokens.end();
+        for (auto it = tokens.begin(); it != tokens.end(); ++it)
+            if (same_code(it->first, m.token)) t = it;
         if (m.token.empty() || t == tokens.end() || completed) return decline(id, ROOM_TAKEN);
         seat = t->second;
         tokens.erase(t);

@@ -23,9 +23,8 @@ SaveRecord from_wire(const SaveWire& w) {
     return s;
 }
 
-// A half-precision card count from the wire as a whole number (NaN and infinities as 0).
+// A half-precision card count from the wire as a whole number.
 int whole(double v) {
-    if (!std::isfinite(v)) return 0;
     if (v > 1000.0) return 1000;
     if (v < -1000.0) return -1000;
     return static_cast<int>(v);
@@ -110,6 +109,20 @@ bool apply_state(const StatePacket& p, Match& mirror) {
     if (p.positions >= 31)
         for (const FallWire& f : p.falls)
             if (f.index < 0 || f.index >= count) return false;
+    // Whatever the mirror's readers use as an index must name a player, a side or a half
+    // of a duel, and every value of the player block must be a number.
+    const auto player_or_none = [count](int i) { return i >= -1 && i < count; };
+    const auto player = [count](int i) { return i >= 0 && i < count; };
+    if (!player_or_none(p.owner) || !player(p.active[0]) || !player(p.active[1]) || p.half < 0 ||
+        p.half > 3 || (p.pen_side != 0 && p.pen_side != 1))
+        return false;
+    if ((p.positions >= 24 && !player_or_none(p.receiver)) ||
+        (p.positions >= 25 && !player_or_none(p.last)) ||
+        (p.positions >= 26 && (p.goal_team < -1 || p.goal_team > 1)) ||
+        (p.positions >= 34 && p.booking && !player(p.booking->id)))
+        return false;
+    for (size_t k = 0; k < DUEL_PLAYERS * PLAYER_BYTES; k += 2)
+        if (!std::isfinite(get_half(p.players.data() + k))) return false;
 
     const uint8_t* at = p.players.data();
     for (int i = 0; i < count; ++i) {

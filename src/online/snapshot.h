@@ -9,8 +9,10 @@ namespace zarvo::online {
 StatePacket snapshot(const Match& m);
 
 // Writes a packet into a duel's mirror. A packet that doesn't fit (fewer than 21
-// positions, a player block short of 22 players, a falls row naming nobody, a mirror
-// without 22 players) changes nothing and returns false.
+// positions, a player block short of 22 players or holding a value that is not a number,
+// a falls row, owner, receiver, last toucher, active player or booked player naming
+// nobody, a side or half that doesn't exist, a mirror without 22 players) changes
+// nothing and returns false.
 bool apply_state(const StatePacket& p, Match& mirror);
 
 }  // namespace zarvo::online

@@ -167,7 +167,9 @@ TEST(Net, DtlsServerNeedsItsCertificateAndKey) {
     ASSERT_TRUE(certs.ok);
     const TlsIdentity cases[] = {{certs.dir.string() + "/missing.crt", certs.server_key},
                                  {certs.server_cert, certs.dir.string() + "/missing.key"},
-                                 {certs.server_key, certs.server_cert}};
+                                 {certs.server_key, certs.server_cert},
+                                 // a sound key, but not the one the certificate names
+                                 {certs.server_cert, certs.dir.string() + "/ca.key"}};
     for (const auto& id : cases) {
         OpenError err;
         EXPECT_FALSE(open_server(0, true, 8, &id, err));

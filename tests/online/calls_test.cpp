@@ -89,10 +89,11 @@ TEST(Calls, EveryCallRoundTrips) {
 
     const StatePacket p = full_packet();
     for (CallId id : {CallId::SYNC_STATE, CallId::FINAL_STATE}) {
-        m = decode(encode_state(id, 123456, p));
+        // A server up for years: its tick counter has long passed 32 bits.
+        m = decode(encode_state(id, 5'000'000'123, p));
         ASSERT_TRUE(m.valid);
         EXPECT_EQ(*m.call, id);
-        EXPECT_EQ(m.frame, 123456);
+        EXPECT_EQ(m.frame, 5'000'000'123);
         EXPECT_EQ(m.state, p);
     }
 }
@@ -134,7 +135,7 @@ TEST(Calls, MalformedMessagesAreInvalid) {
     Bytes extra = direction;
     extra.push_back(0);
     Bytes negative_frame = state;
-    negative_frame[4] = 0x80;
+    negative_frame[8] = 0x80;
 
     struct Case {
         const char* name;
@@ -154,8 +155,8 @@ TEST(Calls, MalformedMessagesAreInvalid) {
         {"seat 2", encode_commence(2), true},
         {"seat -1", encode_commence(-1), true},
         {"negative frame", negative_frame, true},
-        {"position count 20", with(state, 5, 20), true},
-        {"position count 37", with(state, 5, 37), true},
+        {"position count 20", with(state, 9, 20), true},
+        {"position count 37", with(state, 9, 37), true},
         {"truncated packet", Bytes(state.begin(), state.begin() + 200), true},
     };
     for (const Case& c : cases) {

@@ -190,6 +190,57 @@ TEST(Duel, RefusalsAndSilentOrForeignConnections) {
     EXPECT_EQ(a.shell.screen_now, "match");
 }
 
+TEST(Duel, AFloodIsTakenAFewHundredEventsATickAndTheRoomKeepsStepping) {
+    TestServer s({{"ZARVO_CODE", CODE}});
+    ASSERT_EQ(s.status, 0);
+    TestPlayer a(s.port);
+    a.client.join("127.0.0.1", CODE);
+    ASSERT_TRUE(run(
+        s, {&a}, [&] { return a.shell.status == RESERVED; }, 600));
+    // The flooder is a seated player, so every packet it sends is handled and charged.
+    net::OpenError err;
+    auto flooder = net::connect_client("127.0.0.1", static_cast<uint16_t>(s.port), online::PROTOCOL_VERSION,
+                                       nullptr, err);
+    ASSERT_TRUE(flooder);
+    bool up = false, identified = false;
+    ASSERT_TRUE(run(
+        s, {&a},
+        [&] {
+            net::Event e;
+            while (flooder->poll(e)) up |= e.kind == net::EventKind::CONNECTED;
+            if (up && !identified) {
+                const online::Bytes hello = online::encode_identify({CODE, ""});
+                flooder->send(net::CHANNEL_CALLS, hello.data(), hello.size());
+                identified = true;
+            }
+            flooder->flush();
+            return s.room().started;
+        },
+        600));
+    const uint32_t seat1 = s.room().seats[1];
+    online::Direction d;
+    d.move = {0, 1};
+    const online::Bytes input = online::encode_direction(d);
+    for (int i = 0; i < 1000; ++i) flooder->send(net::CHANNEL_INPUT, input.data(), input.size());
+    flooder->flush();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    auto used = [&] { return s.room().rates.count(seat1) ? s.room().rates.at(seat1).used : 0; };
+    const int64_t frame = s.room().frame;
+    s.tick();
+    EXPECT_EQ(s.room().frame, frame + 1);
+    EXPECT_GT(used(), 0);
+    EXPECT_LE(used(), Network::MOST_EVENTS_A_TICK);
+    // What waits is handled in the next ticks.
+    EXPECT_TRUE(run(
+        s, {&a},
+        [&] {
+            flooder->flush();
+            return used() > Network::MOST_EVENTS_A_TICK;
+        },
+        20));
+}
+
 TEST(Duel, ADroppedPlayerReconnectsAndAnAbsentOneLosesByWalkover) {
     TestServer s({{"ZARVO_CODE", CODE}});
     ASSERT_EQ(s.status, 0);

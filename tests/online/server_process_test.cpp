@@ -93,6 +93,21 @@ int free_port() {
     return p;
 }
 
+// The program serving on a free port, once its ready line is out. Another test may take
+// the port between the probe and the start, so a start that finds it busy tries another.
+std::unique_ptr<Process> start_server(std::map<std::string, std::string> env, int& port) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        port = free_port();
+        env["ZARVO_PORT"] = std::to_string(port);
+        auto p = std::make_unique<Process>(std::vector<std::string>{"--server", "--test"}, env);
+        for (int i = 0; i < 500; ++i) {
+            if (p->out().find("Sala lista UDP " + std::to_string(port) + "\n") != std::string::npos) return p;
+            if (p->wait_exit(10) >= 0) break;
+        }
+    }
+    return nullptr;
+}
+
 TEST(ServerProcess, WithoutServerItOnlyPrintsANotice) {
     Process p({}, {});
     EXPECT_EQ(p.wait_exit(), 0);
@@ -129,32 +144,32 @@ TEST(ServerProcess, BadPortsAndDtlsSetUpsExitWithStatusOne) {
 }
 
 TEST(ServerProcess, ShortCodesAreReplacedByAPrintedOne) {
-    const std::string port = std::to_string(free_port());
+    int port = 0;
     for (const char* code : {"abcde", ""}) {
-        Process p({"--server", "--test"}, {{"ZARVO_PORT", port}, {"ZARVO_CODE", code}});
-        ASSERT_TRUE(p.wait_for("Sala lista UDP " + port + "\n")) << p.err();
-        const std::string out = p.out();
+        const auto p = start_server({{"ZARVO_CODE", code}}, port);
+        ASSERT_TRUE(p);
+        const std::string out = p->out();
         std::smatch m;
         ASSERT_TRUE(
             std::regex_search(out, m, std::regex("Zarvo FC · Código temporal de sala: ([0-9a-f]+)\n")));
         EXPECT_EQ(m[1].length(), 10);
         EXPECT_LT(out.find("Código temporal"), out.find("Modo LAN"));
-        EXPECT_EQ(p.stop(), 0);
+        EXPECT_EQ(p->stop(), 0);
     }
-    Process p({"--server", "--test"}, {{"ZARVO_PORT", port}, {"ZARVO_CODE", "secreto7"}});
-    ASSERT_TRUE(p.wait_for("Sala lista"));
-    EXPECT_EQ(p.out().find("secreto7"), std::string::npos);
-    EXPECT_EQ(p.out().find("Código temporal"), std::string::npos);
+    const auto p = start_server({{"ZARVO_CODE", "secreto7"}}, port);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->out().find("secreto7"), std::string::npos);
+    EXPECT_EQ(p->out().find("Código temporal"), std::string::npos);
 }
 
 TEST(ServerProcess, TwoClientsPlayAWholeDuelAgainstTheProgram) {
-    const int port = free_port();
+    int port = 0;
     const auto results = temp_folder("zarvo_proc_results") / "made" / "here";
-    Process server({"--server", "--test"}, {{"ZARVO_PORT", std::to_string(port)},
-                                            {"ZARVO_CODE", "partido-real"},
-                                            {"ZARVO_TEST_SECONDS", "1"},
-                                            {"ZARVO_RESULTS", results.string()}});
-    ASSERT_TRUE(server.wait_for("Sala lista UDP " + std::to_string(port) + "\n")) << server.err();
+    const auto started = start_server(
+        {{"ZARVO_CODE", "partido-real"}, {"ZARVO_TEST_SECONDS", "1"}, {"ZARVO_RESULTS", results.string()}},
+        port);
+    ASSERT_TRUE(started);
+    Process& server = *started;
     TestPlayer a(port), b(port);
     a.cmd.move = {1, 0};
     b.cmd.move = {-1, 0};

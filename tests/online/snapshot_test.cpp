@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 using namespace zarvo;
@@ -146,19 +149,37 @@ TEST(Snapshot, PacketsThatDontFitADuelChangeNothing) {
     StatePacket huge_cards = good;
     huge_cards.players[9 * 24 + 18] = 0x00;  // player 9's cards: +infinity
     huge_cards.players[9 * 24 + 19] = 0x7c;
-
-    for (const StatePacket* p : {&short_block, &nobody_falls, &negative_faller, &too_few}) {
+    StatePacket nan_position = good;
+    nan_position.players[5 * 24 + 0] = 0x01;  // player 5's x: a NaN
+    nan_position.players[5 * 24 + 1] = 0x7e;
+    // Indices the mirror's readers follow, each naming nothing of a duel.
+    const std::function<void(StatePacket&)> bad_indices[] = {
+        [](StatePacket& p) { p.owner = 22; },       [](StatePacket& p) { p.owner = -2; },
+        [](StatePacket& p) { p.active[1] = 22; },   [](StatePacket& p) { p.active[0] = -1; },
+        [](StatePacket& p) { p.receiver = 40; },    [](StatePacket& p) { p.last = -5; },
+        [](StatePacket& p) { p.goal_team = 2; },    [](StatePacket& p) { p.pen_side = 2; },
+        [](StatePacket& p) { p.half = 4; },         [](StatePacket& p) { p.half = -1; },
+        [](StatePacket& p) { p.booking->id = 22; },
+    };
+    std::vector<StatePacket> bad = {short_block, nobody_falls, negative_faller,
+                                    too_few,     huge_cards,   nan_position};
+    for (const auto& change : bad_indices) {
+        StatePacket p = decode(encode_state(CallId::SYNC_STATE, 8, good)).state;  // as it arrives
+        change(p);
+        bad.push_back(p);
+    }
+    for (size_t i = 0; i < bad.size(); ++i) {
         Match mirror = duel(99);
         const uint64_t before = state_hash(mirror);
-        EXPECT_FALSE(apply_state(*p, mirror));
-        EXPECT_EQ(state_hash(mirror), before);
+        EXPECT_FALSE(apply_state(bad[i], mirror)) << i;
+        EXPECT_EQ(state_hash(mirror), before) << i;
     }
     Match five = Match{};
     five.setup(5, 180, 2);
     EXPECT_FALSE(apply_state(good, five));  // a mirror without 22 players
+    // The same packet that arrives whole applies.
     Match mirror = duel(99);
-    ASSERT_TRUE(apply_state(huge_cards, mirror));
-    EXPECT_EQ(mirror.players[9].cards, 0);  // a non-finite count reads as none
+    EXPECT_TRUE(apply_state(decode(encode_state(CallId::SYNC_STATE, 8, good)).state, mirror));
 }
 
 }  // namespace
