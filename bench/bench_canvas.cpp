@@ -40,7 +40,7 @@ void menu_screen(Canvas& c, const Font& regular, const Font& bold, const Font& h
         c.ring({x + 356, y + 20}, 11, LIME, 2);
         c.disc({x + 356, y + 20}, 7, WHITE);
         c.arc({x + 356, y + 20}, 15, -1.57f, 1.0f, LIME, 3, 20);
-        const Vec2 mark[] = {{x + 330, y + 12}, {x + 338, y + 20}, {x + 330, y + 28}};
+        const Vec2f mark[] = {{x + 330, y + 12}, {x + 338, y + 20}, {x + 330, y + 28}};
         c.polyline(mark, SOFT, 2);
     }
     for (int i = 0; i < 24; ++i) c.line({54, 720 - float(i) * 3}, {1226, 720 - float(i) * 3}, CARD, 0.75f);

@@ -27,12 +27,12 @@ Mat4 Camera3D::projection() const {
                              std::max(far, near + 1e-3f));
 }
 
-Vec2 Camera3D::project_to_canvas(Vec3 point) const {
+Vec2f Camera3D::project_to_canvas(Vec3 point) const {
     const Vec4 clip = projection() * (view() * Vec4{point.x, point.y, point.z, 1});
     const float w = std::fabs(clip.w) > 1e-6f ? clip.w : 1e-6f;
     const float vw = static_cast<float>(std::max(viewport_width, 1)),
                 vh = static_cast<float>(std::max(viewport_height, 1));
-    const Vec2 px{(clip.x / w * 0.5f + 0.5f) * vw, (0.5f - clip.y / w * 0.5f) * vh};
+    const Vec2f px{(clip.x / w * 0.5f + 0.5f) * vw, (0.5f - clip.y / w * 0.5f) * vh};
     return CanvasMapping::fit(vw, vh).to_canvas(px);
 }
 

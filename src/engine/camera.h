@@ -45,7 +45,7 @@ class Camera3D : public Node3D {
     Mat4 projection() const;
     Mat4 view() const { return Mat4::from(global_inverse()); }
     // Where a global point lands on the 1280 × 720 design canvas (fitted into the viewport).
-    Vec2 project_to_canvas(Vec3 point) const;
+    Vec2f project_to_canvas(Vec3 point) const;
     // Whether a global point lies behind the camera's plane.
     bool is_behind(Vec3 point) const;
 

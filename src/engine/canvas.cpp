@@ -9,13 +9,13 @@ namespace {
 constexpr float PI = 3.14159265358979f;
 constexpr float MITER_LIMIT = 4.0f;  // a join's offset grows at most to twice its half width
 
-bool finite(Vec2 p) {
+bool finite(Vec2f p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 bool finite(float v) {
     return std::isfinite(v);
 }
-float length(Vec2 v) {
+float length(Vec2f v) {
     return std::sqrt(v.x * v.x + v.y * v.y);
 }
 uint32_t transparent(uint32_t c) {
@@ -73,7 +73,7 @@ void Canvas::rect(const Rect& r, const Color& c) {
 }
 
 void Canvas::rect_outline(const Rect& r, const Color& c, float width) {
-    const Vec2 pts[4] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
+    const Vec2f pts[4] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
     stroke(pts, c.to_rgba8(), width, true, true);
 }
 
@@ -95,7 +95,7 @@ void Canvas::rounded_box(const Rect& r, const Color& c, float radius) {
     }
     const int seg = std::max(2, circle_segments(radius, PI / 2));
     shape_.clear();
-    const Vec2 centres[4] = {{r.x + r.w - radius, r.y + radius},
+    const Vec2f centres[4] = {{r.x + r.w - radius, r.y + radius},
                              {r.x + r.w - radius, r.y + r.h - radius},
                              {r.x + radius, r.y + r.h - radius},
                              {r.x + radius, r.y + radius}};
@@ -110,16 +110,16 @@ void Canvas::rounded_box(const Rect& r, const Color& c, float radius) {
     fill_convex(shape_, c.to_rgba8(), true);
 }
 
-void Canvas::line(Vec2 a, Vec2 b, const Color& c, float width, bool smooth) {
-    const Vec2 pts[2] = {a, b};
+void Canvas::line(Vec2f a, Vec2f b, const Color& c, float width, bool smooth) {
+    const Vec2f pts[2] = {a, b};
     stroke(pts, c.to_rgba8(), width, smooth, false);
 }
 
-void Canvas::polyline(std::span<const Vec2> points, const Color& c, float width, bool smooth, bool closed) {
+void Canvas::polyline(std::span<const Vec2f> points, const Color& c, float width, bool smooth, bool closed) {
     stroke(points, c.to_rgba8(), width, smooth, closed);
 }
 
-void Canvas::disc(Vec2 centre, float radius, const Color& c, int segments) {
+void Canvas::disc(Vec2f centre, float radius, const Color& c, int segments) {
     if (!finite(centre) || !finite(radius) || radius <= 0) return;
     const int n = segments > 2 ? std::min(segments, 4096) : circle_segments(radius, 2 * PI);
     shape_.resize(size_t(n));
@@ -130,7 +130,7 @@ void Canvas::disc(Vec2 centre, float radius, const Color& c, int segments) {
     fill_convex(shape_, c.to_rgba8(), true);
 }
 
-void Canvas::ring(Vec2 centre, float radius, const Color& c, float width, int segments) {
+void Canvas::ring(Vec2f centre, float radius, const Color& c, float width, int segments) {
     if (!finite(centre) || !finite(radius) || radius <= 0) return;
     const int n = segments > 2 ? std::min(segments, 4096) : circle_segments(radius, 2 * PI);
     shape_.resize(size_t(n));
@@ -141,7 +141,7 @@ void Canvas::ring(Vec2 centre, float radius, const Color& c, float width, int se
     stroke(shape_, c.to_rgba8(), width, true, true);
 }
 
-void Canvas::arc(Vec2 centre, float radius, float start_angle, float end_angle, const Color& c, float width,
+void Canvas::arc(Vec2f centre, float radius, float start_angle, float end_angle, const Color& c, float width,
                  int segments, bool smooth) {
     if (!finite(centre) || !finite(radius) || !finite(start_angle) || !finite(end_angle) || radius <= 0)
         return;
@@ -161,12 +161,12 @@ void Canvas::arc(Vec2 centre, float radius, float start_angle, float end_angle, 
     stroke(shape_, c.to_rgba8(), width, smooth, closed);
 }
 
-void Canvas::stroke(std::span<const Vec2> in, uint32_t color, float width, bool smooth, bool closed) {
+void Canvas::stroke(std::span<const Vec2f> in, uint32_t color, float width, bool smooth, bool closed) {
     if (!finite(width) || width <= 0) return;
     // Drop non-finite points and repeats, which have no direction.
-    std::vector<Vec2>& p = pts_;
+    std::vector<Vec2f>& p = pts_;
     p.clear();
-    for (Vec2 q : in) {
+    for (Vec2f q : in) {
         if (!finite(q)) continue;
         if (!p.empty() && std::abs(q.x - p.back().x) < 1e-6f && std::abs(q.y - p.back().y) < 1e-6f) continue;
         p.push_back(q);
@@ -181,17 +181,17 @@ void Canvas::stroke(std::span<const Vec2> in, uint32_t color, float width, bool 
     const size_t segs = closed ? n : n - 1;
 
     // Unit normal of each segment, then the mitred normal at each point.
-    std::vector<Vec2>& seg_n = normals_;
+    std::vector<Vec2f>& seg_n = normals_;
     seg_n.resize(segs);
     for (size_t i = 0; i < segs; ++i) {
-        const Vec2 d = p[(i + 1) % n] - p[i];
+        const Vec2f d = p[(i + 1) % n] - p[i];
         const float len = length(d);
         seg_n[i] = {-d.y / len, d.x / len};
     }
-    std::vector<Vec2>& m = miters_;
+    std::vector<Vec2f>& m = miters_;
     m.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        Vec2 a, b;
+        Vec2f a, b;
         if (closed) {
             a = seg_n[(i + segs - 1) % segs];
             b = seg_n[i];
@@ -199,7 +199,7 @@ void Canvas::stroke(std::span<const Vec2> in, uint32_t color, float width, bool 
             a = seg_n[i == 0 ? 0 : i - 1];
             b = seg_n[i == n - 1 ? segs - 1 : i];
         }
-        Vec2 avg = (a + b) * 0.5f;
+        Vec2f avg = (a + b) * 0.5f;
         const float len2 = avg.x * avg.x + avg.y * avg.y;
         const float k = len2 > 1e-6f ? std::min(1.0f / len2, MITER_LIMIT) : 1.0f;
         if (len2 <= 1e-6f) avg = a;  // a full turn back: square off with the first normal
@@ -261,11 +261,11 @@ void Canvas::stroke(std::span<const Vec2> in, uint32_t color, float width, bool 
 }
 
 namespace {
-float cross(Vec2 o, Vec2 a, Vec2 b) {
+float cross(Vec2f o, Vec2f a, Vec2f b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
 
-bool inside_triangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
+bool inside_triangle(Vec2f p, Vec2f a, Vec2f b, Vec2f c) {
     const float d1 = cross(a, b, p), d2 = cross(b, c, p), d3 = cross(c, a, p);
     const bool neg = d1 < 0 || d2 < 0 || d3 < 0;
     const bool pos = d1 > 0 || d2 > 0 || d3 > 0;
@@ -274,7 +274,7 @@ bool inside_triangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
 
 // Ear clipping of a simple polygon given with positive area (in y-down terms,
 // clockwise on screen); appends index triples into `out`.
-void triangulate(const std::vector<Vec2>& p, std::vector<uint32_t>& out) {
+void triangulate(const std::vector<Vec2f>& p, std::vector<uint32_t>& out) {
     std::vector<uint32_t> idx(p.size());
     for (size_t i = 0; i < p.size(); ++i) idx[i] = uint32_t(i);
     size_t guard = 0;
@@ -305,11 +305,11 @@ void triangulate(const std::vector<Vec2>& p, std::vector<uint32_t>& out) {
 }
 }  // namespace
 
-void Canvas::fill_convex(std::span<const Vec2> pts, uint32_t color, bool smooth) {
+void Canvas::fill_convex(std::span<const Vec2f> pts, uint32_t color, bool smooth) {
     // Works for any simple polygon: convex ones are fanned, others ear-clipped.
-    std::vector<Vec2>& p = pts_;
+    std::vector<Vec2f>& p = pts_;
     p.clear();
-    for (Vec2 q : pts) {
+    for (Vec2f q : pts) {
         if (!finite(q)) continue;
         if (!p.empty() && std::abs(q.x - p.back().x) < 1e-6f && std::abs(q.y - p.back().y) < 1e-6f) continue;
         p.push_back(q);
@@ -322,7 +322,7 @@ void Canvas::fill_convex(std::span<const Vec2> pts, uint32_t color, bool smooth)
     if (n < 3) return;
     float area = 0;
     for (size_t i = 0; i < n; ++i) {
-        const Vec2 a = p[i], b = p[(i + 1) % n];
+        const Vec2f a = p[i], b = p[(i + 1) % n];
         area += a.x * b.y - b.x * a.y;
     }
     if (std::abs(area) < 1e-9f) return;
@@ -343,20 +343,20 @@ void Canvas::fill_convex(std::span<const Vec2> pts, uint32_t color, bool smooth)
     const float u = GlyphAtlas::WHITE_U, v = GlyphAtlas::WHITE_V;
     if (!smooth) {
         const uint32_t base = begin(nullptr, n, tris.size());
-        for (const Vec2& q : p) push(q.x, q.y, u, v, color);
+        for (const Vec2f& q : p) push(q.x, q.y, u, v, color);
         for (uint32_t t : tris) put(base + t);
         return;
     }
     // Outward mitred normals; the fill shrinks by half a pixel and a one-pixel fringe
     // fades out around it.
-    std::vector<Vec2>& m = miters_;
+    std::vector<Vec2f>& m = miters_;
     m.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        const Vec2 d0 = p[i] - p[(i + n - 1) % n];
-        const Vec2 d1 = p[(i + 1) % n] - p[i];
+        const Vec2f d0 = p[i] - p[(i + n - 1) % n];
+        const Vec2f d1 = p[(i + 1) % n] - p[i];
         const float l0 = length(d0), l1 = length(d1);
-        const Vec2 n0{d0.y / l0, -d0.x / l0}, n1{d1.y / l1, -d1.x / l1};
-        Vec2 avg = (n0 + n1) * 0.5f;
+        const Vec2f n0{d0.y / l0, -d0.x / l0}, n1{d1.y / l1, -d1.x / l1};
+        Vec2f avg = (n0 + n1) * 0.5f;
         const float len2 = avg.x * avg.x + avg.y * avg.y;
         m[i] = len2 > 1e-6f ? avg * std::min(1.0f / len2, MITER_LIMIT) : n0;
     }
@@ -374,7 +374,7 @@ void Canvas::fill_convex(std::span<const Vec2> pts, uint32_t color, bool smooth)
     }
 }
 
-void Canvas::polygon(std::span<const Vec2> points, const Color& c, bool smooth) {
+void Canvas::polygon(std::span<const Vec2f> points, const Color& c, bool smooth) {
     fill_convex(points, c.to_rgba8(), smooth);
 }
 
@@ -396,7 +396,7 @@ float Canvas::fit_size(const Font& font, std::string_view text, float size, floa
     return float(frac + m);
 }
 
-float Canvas::text(const Font& font, Vec2 at, std::string_view text, float size, const Color& c, float width,
+float Canvas::text(const Font& font, Vec2f at, std::string_view text, float size, const Color& c, float width,
                    Align align) {
     if (!fonts_ || !font.valid() || text.empty() || !finite(at) || !finite(size) || size <= 0) return 0;
     if (!finite(width)) width = -1;  // no width to fit or align in

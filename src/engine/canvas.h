@@ -26,7 +26,7 @@ namespace zarvo {
 struct Rect {
     float x = 0, y = 0, w = 0, h = 0;
     // Left and top edges belong to the rectangle, right and bottom ones do not.
-    bool contains(Vec2 p) const { return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
+    bool contains(Vec2f p) const { return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
     Rect grown(float d) const { return {x - d, y - d, w + 2 * d, h + 2 * d}; }
 };
 
@@ -68,20 +68,20 @@ class Canvas {
     void rect_outline(const Rect& r, const Color& c, float width = 1);
     // A filled box with all four corners rounded by `radius` (0 for square corners).
     void rounded_box(const Rect& r, const Color& c, float radius);
-    void line(Vec2 a, Vec2 b, const Color& c, float width = 1, bool smooth = true);
-    void polyline(std::span<const Vec2> points, const Color& c, float width = 1, bool smooth = true,
+    void line(Vec2f a, Vec2f b, const Color& c, float width = 1, bool smooth = true);
+    void polyline(std::span<const Vec2f> points, const Color& c, float width = 1, bool smooth = true,
                   bool closed = false);
     // A simple polygon (convex or not), filled.
-    void polygon(std::span<const Vec2> points, const Color& c, bool smooth = true);
+    void polygon(std::span<const Vec2f> points, const Color& c, bool smooth = true);
     // Segments 0 or less: as many as the radius needs to look round.
-    void disc(Vec2 centre, float radius, const Color& c, int segments = 0);
-    void ring(Vec2 centre, float radius, const Color& c, float width = 1, int segments = 0);
-    void arc(Vec2 centre, float radius, float start_angle, float end_angle, const Color& c, float width = 1,
+    void disc(Vec2f centre, float radius, const Color& c, int segments = 0);
+    void ring(Vec2f centre, float radius, const Color& c, float width = 1, int segments = 0);
+    void arc(Vec2f centre, float radius, float start_angle, float end_angle, const Color& c, float width = 1,
              int segments = 0, bool smooth = true);
 
     // Text with the left end of its baseline at `at`. With a width above 0, the size is
     // first fitted (fit_size) and the text aligned in that width. Returns its width.
-    float text(const Font& font, Vec2 at, std::string_view text, float size, const Color& c, float width = -1,
+    float text(const Font& font, Vec2f at, std::string_view text, float size, const Color& c, float width = -1,
                Align align = Align::LEFT);
     // The size a text is drawn at in `width`: from `size` down by 1 while above 12 and
     // wider than `width`. A text still too wide at 12 stays at 12 (and overruns); a
@@ -98,8 +98,8 @@ class Canvas {
     void put(I... index) {
         ((*index_++ = uint32_t(index)), ...);
     }
-    void fill_convex(std::span<const Vec2> points, uint32_t color, bool smooth);
-    void stroke(std::span<const Vec2> points, uint32_t color, float width, bool smooth, bool closed);
+    void fill_convex(std::span<const Vec2f> points, uint32_t color, bool smooth);
+    void stroke(std::span<const Vec2f> points, uint32_t color, float width, bool smooth, bool closed);
     int circle_segments(float radius, float sweep) const;
 
     DrawList& list_;
@@ -109,7 +109,7 @@ class Canvas {
     CanvasVertex* vertex_ = nullptr;  // write cursors of the call being recorded
     uint32_t* index_ = nullptr;
     // Scratch space reused from call to call.
-    std::vector<Vec2> shape_, pts_, normals_, miters_;
+    std::vector<Vec2f> shape_, pts_, normals_, miters_;
     std::vector<uint32_t> tris_;
     std::vector<GlyphQuad> glyphs_;
 };
@@ -174,8 +174,8 @@ class Sprite : public CanvasItem {
   public:
     explicit Sprite(std::string name = "") : CanvasItem(std::move(name)) {}
     std::shared_ptr<CanvasTexture> texture;
-    Vec2 position;     // centre, canvas units
-    Vec2 scale{1, 1};  // of the texture's own size
+    Vec2f position;     // centre, canvas units
+    Vec2f scale{1, 1};  // of the texture's own size
     Color tint;
     Rect bounds() const;
 };

@@ -335,7 +335,7 @@ void CanvasRenderer::render(SceneTree& tree, const CanvasMapping& pixels, int w,
     glEnable(GL_SCISSOR_TEST);
     for (size_t i = 0; i < fields_.size(); ++i) {
         const Rect& r = fields_[i]->rect;
-        const Vec2 a = pixels.to_surface({r.x, r.y}), b = pixels.to_surface({r.x + r.w, r.y + r.h});
+        const Vec2f a = pixels.to_surface({r.x, r.y}), b = pixels.to_surface({r.x + r.w, r.y + r.h});
         // Held to the target before becoming whole pixels: a field far past the
         // window (or at no place at all) must not overflow them.
         auto pixel = [](float v, int limit) { return v > 0 ? int(std::min(v, float(limit))) : 0; };

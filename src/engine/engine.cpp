@@ -222,7 +222,7 @@ void Engine::update_text_input() {
     const bool want = focused && focused->is_visible_in_tree();
     if (want && !SDL_IsTextInputActive()) {
         const CanvasMapping m = window_->canvas_mapping();
-        const Vec2 a = m.to_surface({focused->rect.x, focused->rect.y});
+        const Vec2f a = m.to_surface({focused->rect.x, focused->rect.y});
         // Where the system may place its keyboard's candidates: in points, held to the
         // window so that no field's place overflows them.
         auto point = [](float v, int limit) { return v > 0 ? int(std::min(v, float(limit))) : 0; };

@@ -7,12 +7,12 @@
 
 namespace zarvo {
 
-struct Vec2 {
+struct Vec2f {
     float x = 0, y = 0;
-    friend Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
-    friend Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
-    friend Vec2 operator*(Vec2 a, float s) { return {a.x * s, a.y * s}; }
-    friend bool operator==(Vec2 a, Vec2 b) { return a.x == b.x && a.y == b.y; }
+    friend Vec2f operator+(Vec2f a, Vec2f b) { return {a.x + b.x, a.y + b.y}; }
+    friend Vec2f operator-(Vec2f a, Vec2f b) { return {a.x - b.x, a.y - b.y}; }
+    friend Vec2f operator*(Vec2f a, float s) { return {a.x * s, a.y * s}; }
+    friend bool operator==(Vec2f a, Vec2f b) { return a.x == b.x && a.y == b.y; }
 };
 
 enum Key : int32_t {
@@ -53,8 +53,8 @@ enum MouseButton : int32_t { MOUSE_LEFT = 1, MOUSE_MIDDLE = 2, MOUSE_RIGHT = 3 }
 
 struct InputEvent {
     InputType type = InputType::MOUSE_MOTION;
-    Vec2 pos;            // pointer position in canvas units (touch and mouse)
-    Vec2 relative;       // motion since the previous event of this pointer, canvas units
+    Vec2f pos;            // pointer position in canvas units (touch and mouse)
+    Vec2f relative;       // motion since the previous event of this pointer, canvas units
     int32_t finger = 0;  // touch: finger index from 0 upward
     int32_t button = 0;  // mouse: MouseButton
     int32_t key = KEY_UNKNOWN;

@@ -129,7 +129,7 @@ bool translate_event(const SDL_Event& e, const CanvasMapping& points, int window
     out.ctrl = (mods & KMOD_CTRL) != 0;
     out.shift = (mods & KMOD_SHIFT) != 0;
     auto point = [&](float x, float y) { return points.to_canvas({x, y}); };
-    auto delta = [&](float dx, float dy) { return Vec2{dx / points.scale, dy / points.scale}; };
+    auto delta = [&](float dx, float dy) { return Vec2f{dx / points.scale, dy / points.scale}; };
     switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:

@@ -20,7 +20,7 @@ class InputState {
     void release_all() { keys_.clear(); }
 
     bool is_key_pressed(int32_t key) const { return keys_.count(key) != 0; }
-    Vec2 mouse_position() const { return mouse_; }
+    Vec2f mouse_position() const { return mouse_; }
 
     // Vibrates for `ms` milliseconds at full strength where the device has a rumble
     // motor; does nothing otherwise.
@@ -32,7 +32,7 @@ class InputState {
   private:
     void open_haptic();
     std::unordered_set<int32_t> keys_;
-    Vec2 mouse_{-50, -50};
+    Vec2f mouse_{-50, -50};
     void* haptic_ = nullptr;
     bool haptic_tried_ = false;
 };

@@ -80,7 +80,7 @@ ParamValue zero_of(ParamType t) {
         case ParamType::BOOL:
             return false;
         case ParamType::VEC2:
-            return Vec2{};
+            return Vec2f{};
         case ParamType::VEC3:
             return Vec3{};
         case ParamType::VEC4:
@@ -107,7 +107,7 @@ ParamValue parse_default(ParamType t, const std::string& text) {
         case ParamType::FLOAT:
             return n[0];
         case ParamType::VEC2:
-            return Vec2{at(0), at(1)};
+            return Vec2f{at(0), at(1)};
         case ParamType::VEC3:
             return Vec3{at(0), at(1), at(2)};
         case ParamType::VEC4:
@@ -150,7 +150,7 @@ bool convert(ParamType t, const ParamValue& v, ParamValue& out) {
             out = f != 0;
             return true;
         case ParamType::VEC2:
-            if (!std::holds_alternative<Vec2>(v)) return false;
+            if (!std::holds_alternative<Vec2f>(v)) return false;
             out = v;
             return true;
         case ParamType::VEC3:

@@ -45,14 +45,14 @@ class StandardMaterial : public Material {
   public:
     Color albedo;
     std::shared_ptr<Texture> albedo_texture;  // multiplied with albedo
-    Vec2 uv_scale{1, 1};
+    Vec2f uv_scale{1, 1};
     float roughness = 1.0f;
     Color emission{0, 0, 0, 1};
     float emission_energy = 1.0f;
 };
 
 enum class ParamType { INT, FLOAT, BOOL, VEC2, VEC3, VEC4, COLOR, MAT3, SAMPLER2D };
-using ParamValue = std::variant<int, float, bool, Vec2, Vec3, Vec4, Color, Basis, std::shared_ptr<Texture>>;
+using ParamValue = std::variant<int, float, bool, Vec2f, Vec3, Vec4, Color, Basis, std::shared_ptr<Texture>>;
 
 struct ShaderParam {
     std::string name;

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/color.h"
-#include "engine/input.h"  // Vec2
+#include "engine/input.h"  // Vec2f
 
 namespace zarvo {
 

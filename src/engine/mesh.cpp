@@ -153,7 +153,7 @@ MeshSurface sphere_surface(float radius, int segments, int rings) {
     return s;
 }
 
-MeshSurface quad_surface(Vec2 size, QuadFacing facing, int subdivide_width, int subdivide_depth) {
+MeshSurface quad_surface(Vec2f size, QuadFacing facing, int subdivide_width, int subdivide_depth) {
     const int cx = std::max(subdivide_width, 0) + 1, cy = std::max(subdivide_depth, 0) + 1;
     MeshSurface s;
     for (int j = 0; j <= cy; ++j)
@@ -179,14 +179,14 @@ MeshSurface quad_surface(Vec2 size, QuadFacing facing, int subdivide_width, int 
     return s;
 }
 
-MeshSurface triangle_surface(std::vector<Vec3> positions, std::vector<Vec2> uvs,
+MeshSurface triangle_surface(std::vector<Vec3> positions, std::vector<Vec2f> uvs,
                              std::vector<uint32_t> indices, std::vector<Vec3> normals) {
     MeshSurface s;
     s.positions = std::move(positions);
     s.uvs = std::move(uvs);
     s.indices = std::move(indices);
     s.normals = std::move(normals);
-    if (s.uvs.size() != s.positions.size()) s.uvs.assign(s.positions.size(), Vec2{});
+    if (s.uvs.size() != s.positions.size()) s.uvs.assign(s.positions.size(), Vec2f{});
     s.sanitize();
     return s;
 }

@@ -31,7 +31,7 @@ struct MorphTarget {
 struct MeshSurface {
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;
-    std::vector<Vec2> uvs;
+    std::vector<Vec2f> uvs;
     std::vector<Color> colors;                    // empty, or one per vertex
     std::vector<std::array<uint16_t, 4>> joints;  // empty, or skin joints per vertex
     std::vector<Vec4> weights;                    // matching joint weights
@@ -89,11 +89,11 @@ MeshSurface sphere_surface(float radius = 0.5f, int segments = 64, int rings = 3
 enum class QuadFacing { Z, Y };
 // A quad of size.x by size.y centred on the origin, facing +z (in the xy plane) or +y
 // (size.y along z), subdivided into (subdivide_width + 1) × (subdivide_depth + 1) cells.
-MeshSurface quad_surface(Vec2 size = {1, 1}, QuadFacing facing = QuadFacing::Z, int subdivide_width = 0,
+MeshSurface quad_surface(Vec2f size = {1, 1}, QuadFacing facing = QuadFacing::Z, int subdivide_width = 0,
                          int subdivide_depth = 0);
 // A triangle surface from arrays; normals are computed when `normals` is empty and
 // uvs are zero when `uvs` is empty.
-MeshSurface triangle_surface(std::vector<Vec3> positions, std::vector<Vec2> uvs,
+MeshSurface triangle_surface(std::vector<Vec3> positions, std::vector<Vec2f> uvs,
                              std::vector<uint32_t> indices, std::vector<Vec3> normals = {});
 
 std::shared_ptr<Mesh> make_mesh(MeshSurface s);

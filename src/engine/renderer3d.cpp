@@ -145,7 +145,7 @@ GpuSurface upload_surface(const MeshSurface& s) {
     push3(s.normals);
     if (g.has_uv) {
         g.off_uv = data.size() * 4;
-        for (const Vec2& v : s.uvs) data.insert(data.end(), {v.x, v.y});
+        for (const Vec2f& v : s.uvs) data.insert(data.end(), {v.x, v.y});
     }
     if (g.has_color) {
         g.off_color = data.size() * 4;
@@ -352,7 +352,7 @@ struct Renderer3D::Internal {
         float far[2] = {0, 0};
         Vec4 tile[2];
         float opacity = 1, blur = 1, bias = 0.02f;
-        Vec2 texel;
+        Vec2f texel;
         Aabb light_box[2];
         Transform light_view[2];
     } shadow;
@@ -974,7 +974,7 @@ void Renderer3D::render(Node* root, int width, int height) {
             Color albedo{1, 1, 1, 1};
             float roughness = 1;
             Vec3 emission;
-            Vec2 uv_scale{1, 1};
+            Vec2f uv_scale{1, 1};
             if (auto* s = dynamic_cast<const StandardMaterial*>(m)) {
                 albedo = s->albedo;
                 roughness = s->roughness;
@@ -1012,7 +1012,7 @@ void Renderer3D::render(Node* root, int width, int height) {
                         glUniform1f(loc, *y);
                     else if (auto* b = std::get_if<bool>(&v))
                         glUniform1i(loc, *b ? 1 : 0);
-                    else if (auto* v2 = std::get_if<Vec2>(&v))
+                    else if (auto* v2 = std::get_if<Vec2f>(&v))
                         glUniform2f(loc, v2->x, v2->y);
                     else if (auto* v3 = std::get_if<Vec3>(&v))
                         glUniform3f(loc, v3->x, v3->y, v3->z);

@@ -21,13 +21,13 @@ constexpr float CANVAS_HEIGHT = 720.0f;
 // drawable pixels): surface = offset + canvas * scale.
 struct CanvasMapping {
     float scale = 1.0f;
-    Vec2 offset;
+    Vec2f offset;
 
     static CanvasMapping fit(float surface_width, float surface_height);
-    Vec2 to_canvas(Vec2 surface) const {
+    Vec2f to_canvas(Vec2f surface) const {
         return {(surface.x - offset.x) / scale, (surface.y - offset.y) / scale};
     }
-    Vec2 to_surface(Vec2 canvas) const { return {offset.x + canvas.x * scale, offset.y + canvas.y * scale}; }
+    Vec2f to_surface(Vec2f canvas) const { return {offset.x + canvas.x * scale, offset.y + canvas.y * scale}; }
 };
 
 struct WindowConfig {

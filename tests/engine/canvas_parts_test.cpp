@@ -76,9 +76,9 @@ TEST(CanvasParts, BadGeometryRecordsNothingAndNeverCrashes) {
     c.line({0, 0}, {10, 10}, {}, nan);
     c.disc({0, 0}, -1, {});
     c.arc({0, 0}, 10, 0, 0, {}, 2);
-    const Vec2 flat[] = {{0, 0}, {5, 0}, {10, 0}};
+    const Vec2f flat[] = {{0, 0}, {5, 0}, {10, 0}};
     c.polygon(flat, {});  // no area
-    const Vec2 two[] = {{0, 0}, {nan, 1}};
+    const Vec2f two[] = {{0, 0}, {nan, 1}};
     c.polyline(two, {}, 2);
     c.text(Font(), {0, 0}, "sin fuente", 20, {});  // no font library: no text
     c.texture_rect(nullptr, {0, 0, 10, 10});
@@ -98,12 +98,12 @@ TEST(CanvasParts, BadGeometryRecordsNothingAndNeverCrashes) {
 
     // A concave polygon is cut into n - 2 triangles plus its fringe.
     list.clear();
-    const Vec2 ell[] = {{0, 0}, {10, 0}, {10, 20}, {30, 20}, {30, 30}, {0, 30}};
+    const Vec2f ell[] = {{0, 0}, {10, 0}, {10, 20}, {30, 20}, {30, 30}, {0, 30}};
     c.polygon(ell, {}, false);
     EXPECT_EQ(list.indices.size(), 3u * 4u);
     // Given the other way round it is the same shape.
     list.clear();
-    const Vec2 lle[] = {{0, 30}, {30, 30}, {30, 20}, {10, 20}, {10, 0}, {0, 0}};
+    const Vec2f lle[] = {{0, 30}, {30, 30}, {30, 20}, {10, 20}, {10, 0}, {0, 0}};
     c.polygon(lle, {}, false);
     EXPECT_EQ(list.indices.size(), 3u * 4u);
 }

@@ -68,10 +68,10 @@ TEST_F(CanvasTest, EveryPrimitiveKindLandsWhereItWasDrawn) {
         c.rounded_box({520, 40, 200, 120}, CARD, 30);
         c.line({760, 60}, {960, 60}, RED, 6);
         c.line({760, 100}, {960, 100}, WHITE, 0.5f);
-        const Vec2 zigzag[] = {{1000, 150}, {1060, 50}, {1120, 150}, {1180, 50}};
+        const Vec2f zigzag[] = {{1000, 150}, {1060, 50}, {1120, 150}, {1180, 50}};
         c.polyline(zigzag, BLUE, 4);
         // A concave "L": its notch at the top right must stay empty.
-        const Vec2 ell[] = {{40, 220}, {100, 220}, {100, 320}, {200, 320}, {200, 380}, {40, 380}};
+        const Vec2f ell[] = {{40, 220}, {100, 220}, {100, 320}, {200, 320}, {200, 380}, {40, 380}};
         c.polygon(ell, LIME);
         c.disc({380, 300}, 60, BLUE);
         c.ring({560, 300}, 60, WHITE, 8);

@@ -1,4 +1,3 @@
-# Core engine tests. The GL ones render offscreen through Mesa's software renderer.
 # GL tests render offscreen through Mesa's software renderer, held to GL 3.3;
 # gl_test_env.h sets the same defaults for a test program started by hand.
 set(ZARVO_GL_ENV "SDL_VIDEODRIVER=offscreen;MESA_GL_VERSION_OVERRIDE=3.3;MESA_GLSL_VERSION_OVERRIDE=330")
@@ -21,3 +20,4 @@ zarvo_test(test_files ${CMAKE_CURRENT_LIST_DIR}/files_test.cpp LIBS zarvo_engine
 zarvo_test(test_input_platform ${CMAKE_CURRENT_LIST_DIR}/input_platform_test.cpp
   LIBS zarvo_engine PkgConfig::ZARVO_SDL2)
 zarvo_test(test_resource_loader ${CMAKE_CURRENT_LIST_DIR}/resource_loader_test.cpp LIBS zarvo_engine)
+zarvo_test(test_headers_together ${CMAKE_CURRENT_LIST_DIR}/headers_together_test.cpp LIBS zarvo_render zarvo_engine zarvo_simulation)

@@ -21,7 +21,7 @@ TEST(Input, WindowPointsMapToTheCanvasKeepingItsShape) {
         EXPECT_FLOAT_EQ(m.scale, c.scale) << c.w << "x" << c.h;
         EXPECT_FLOAT_EQ(m.offset.x, c.off_x);
         EXPECT_FLOAT_EQ(m.offset.y, c.off_y);
-        const Vec2 centre = m.to_canvas({c.w / 2, c.h / 2});
+        const Vec2f centre = m.to_canvas({c.w / 2, c.h / 2});
         EXPECT_FLOAT_EQ(centre.x, 640);
         EXPECT_FLOAT_EQ(centre.y, 360);
     }
@@ -41,7 +41,7 @@ TEST(Input, SdlEventsBecomeCanvasEvents) {
     e.button.which = SDL_TOUCH_MOUSEID;
     ASSERT_TRUE(translate_event(e, m, 2560, 1440, fingers, out));
     EXPECT_EQ(out.type, InputType::MOUSE_DOWN);
-    EXPECT_EQ(out.pos, (Vec2{100, 50}));
+    EXPECT_EQ(out.pos, (Vec2f{100, 50}));
     EXPECT_TRUE(out.emulated);  // made from a touch
 
     e = SDL_Event{};
@@ -70,7 +70,7 @@ TEST(Input, SdlEventsBecomeCanvasEvents) {
     };
     EXPECT_EQ(finger(SDL_FINGERDOWN, 77, 0.5f, 0.5f).finger, 0);
     EXPECT_EQ(finger(SDL_FINGERDOWN, 12, 0.1f, 0.9f).finger, 1);
-    EXPECT_EQ(out.pos, (Vec2{128, 648}));
+    EXPECT_EQ(out.pos, (Vec2f{128, 648}));
     EXPECT_EQ(finger(SDL_FINGERUP, 77, 0.5f, 0.5f).finger, 0);
     EXPECT_EQ(finger(SDL_FINGERMOTION, 12, 0.2f, 0.9f).finger, 1);  // keeps its index
     EXPECT_EQ(out.type, InputType::TOUCH_DRAG);
@@ -92,10 +92,10 @@ TEST(Input, HeldKeysAndThePointer) {
     e.pos = {300, 200};
     e.emulated = true;  // touch-made motion never moves the pointer
     s.feed(e);
-    EXPECT_EQ(s.mouse_position(), (Vec2{-50, -50}));
+    EXPECT_EQ(s.mouse_position(), (Vec2f{-50, -50}));
     e.emulated = false;
     s.feed(e);
-    EXPECT_EQ(s.mouse_position(), (Vec2{300, 200}));
+    EXPECT_EQ(s.mouse_position(), (Vec2f{300, 200}));
     s.release_all();
     EXPECT_FALSE(s.is_key_pressed('w'));
     s.vibrate(15);  // no device here: nothing, and no crash

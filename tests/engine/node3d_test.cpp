@@ -56,7 +56,7 @@ TEST(Camera3D, ProjectsToTheDesignCanvasAndTellsBehind) {
     cam->position = {0, 19, 16};
     cam->look_at({0, 0, 0});
     // The point looked at lands on the canvas centre.
-    const Vec2 c = cam->project_to_canvas({0, 0, 0});
+    const Vec2f c = cam->project_to_canvas({0, 0, 0});
     EXPECT_NEAR(c.x, 640, 1e-2f);
     EXPECT_NEAR(c.y, 360, 1e-2f);
     // Up on screen is up in the world: a point above the centre is higher on the canvas.
@@ -109,7 +109,7 @@ void fragment() { ALBEDO = lawn_color.rgb; }
     EXPECT_EQ(std::get<int>(m.get("mowing_style")), 2);
     EXPECT_TRUE(std::get<bool>(m.get("wet")));
     EXPECT_EQ(std::get<float>(m.get("lamp_height")), 0.0f);
-    EXPECT_EQ(std::get<Vec2>(m.get("lamp_wall")), (Vec2{48.7f, 30.2f}));
+    EXPECT_EQ(std::get<Vec2f>(m.get("lamp_wall")), (Vec2f{48.7f, 30.2f}));
     EXPECT_EQ(std::get<Vec3>(m.get("dir")), (Vec3{-0.17f, -1, 0.02f}));
     EXPECT_EQ(std::get<Color>(m.get("lawn_color")), (Color{0.2f, 0.5f, 0.1f, 1}));
     EXPECT_EQ(std::get<Basis>(m.get("frame")).x.x, 2.0f);
@@ -130,7 +130,7 @@ void fragment() { ALBEDO = lawn_color.rgb; }
     m.set("lamp_wall", 1.0f);  // wrong kind: ignored
     m.set("lamp_height", std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(m.warnings(), 3);
-    EXPECT_EQ(std::get<Vec2>(m.get("lamp_wall")), (Vec2{48.7f, 30.2f}));
+    EXPECT_EQ(std::get<Vec2f>(m.get("lamp_wall")), (Vec2f{48.7f, 30.2f}));
     EXPECT_EQ(m.get_float("lamp_height"), 12.0f);
 
     // Unknown types are reported on the shader, which then draws nothing.

@@ -67,7 +67,7 @@ class RenderFixture : public ::testing::Test {
     }
     // The pixel where a global point lands.
     Rgb at_point(Vec3 p) const {
-        const Vec2 c = camera->project_to_canvas(p);
+        const Vec2f c = camera->project_to_canvas(p);
         return at(int(c.x * W / 1280.0f), int(c.y * H / 720.0f));
     }
     int grey_at(Vec3 p) const {
