@@ -40,7 +40,7 @@ double step_between(double a, double b, double x) {
     return smoothstep(a, b, x);
 }
 
-Vec3 lerp3(Vec3 a, Vec3 b, double u) {
+Vec3d lerp3(Vec3d a, Vec3d b, double u) {
     return {lerp(a.x, b.x, u), lerp(a.y, b.y, u), lerp(a.z, b.z, u)};
 }
 
@@ -118,17 +118,17 @@ double Keeper::shift(const SaveRecord& a) {
     return sign(a.x) * a.side * std::max(0.0, std::abs(a.x) - 0.57);
 }
 
-Vec3 Keeper::local_ball(const SaveRecord& a) {
+Vec3d Keeper::local_ball(const SaveRecord& a) {
     const double tau = std::max(0.0, a.t);
     const double pull = step_between(0.0, 0.34, tau);
     const double rise = step_between(0.35, a.end - 0.24, tau);
     const double drop = step_between(a.end - 0.235, a.end, tau);
-    const Vec3 glove{a.x, a.y, GLOVES};
-    const Vec3 tucked{sign(a.x) * a.side * std::max(0.0, std::abs(a.x) - 0.17), lerp(1.04, 0.24, a.side),
+    const Vec3d glove{a.x, a.y, GLOVES};
+    const Vec3d tucked{sign(a.x) * a.side * std::max(0.0, std::abs(a.x) - 0.17), lerp(1.04, 0.24, a.side),
                       0.39};
     const double over = shift(a);
-    const Vec3 held{over, 1.17, 0.34};
-    const Vec3 put_down{over + 0.075, GROUND, 0.55};
+    const Vec3d held{over, 1.17, 0.34};
+    const Vec3d put_down{over + 0.075, GROUND, 0.55};
     return lerp3(lerp3(lerp3(glove, tucked, pull), held, rise), put_down, drop);
 }
 
@@ -136,7 +136,7 @@ void Keeper::carry(Match& g, int i) {
     if (!valid_player(g, i)) return;
     const PlayerState& p = g.players[static_cast<size_t>(i)];
     if (!p.save) return;
-    const Vec3 v = local_ball(*p.save);
+    const Vec3d v = local_ball(*p.save);
     const double d = g.sign_for(g.side(i));
     g.ball = p.p + Vec2{v.z, -v.x} * d;
     g.height = v.y;

@@ -40,7 +40,7 @@ struct Keeper {
     static double shift(const SaveRecord& a);
     // The ball in the keeper frame at the save's current clock: at the glove plane until
     // the contact, then tucked, held standing, and put down 0.55 m in front at `end`.
-    static Vec3 local_ball(const SaveRecord& a);
+    static Vec3d local_ball(const SaveRecord& a);
     // Puts the ball where keeper i's hands hold it (nothing without a save).
     static void carry(Match& g, int i);
     // The catch at lateral offset x and height y (m): keeper i gets the ball and holds

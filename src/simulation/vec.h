@@ -145,11 +145,11 @@ constexpr int mod(int a, int m) {
     return r < 0 ? r + m : r;
 }
 
-struct Vec3 {
+struct Vec3d {
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
-    constexpr bool operator==(const Vec3&) const = default;
+    constexpr bool operator==(const Vec3d&) const = default;
 };
 
 }  // namespace zarvo

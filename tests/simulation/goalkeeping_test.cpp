@@ -156,14 +156,14 @@ TEST(Goalkeeping, TheBallInHisHandsFollowsTheTuckTheHoldAndThePutDown) {
     // Before and at contact: the glove-plane point.
     for (const double t : {-0.2, 0.0}) {
         a.t = t;
-        const Vec3 v = Keeper::local_ball(a);
+        const Vec3d v = Keeper::local_ball(a);
         EXPECT_NEAR(v.x, 1.5, EPS);
         EXPECT_NEAR(v.y, 1.4, EPS);
         EXPECT_NEAR(v.z, Keeper::GLOVES, EPS);
     }
     // Pulled in and tucked, low after a full dive.
     a.t = 0.345;
-    Vec3 v = Keeper::local_ball(a);
+    Vec3d v = Keeper::local_ball(a);
     EXPECT_NEAR(v.x, 1.33, EPS);
     EXPECT_NEAR(v.y, 0.24, EPS);
     EXPECT_NEAR(v.z, 0.39, EPS);
@@ -198,7 +198,7 @@ TEST(Goalkeeping, TheBallInHisHandsFollowsTheTuckTheHoldAndThePutDown) {
     a.side = 0.0;
     for (double t = 0.0; t <= a.end; t += 0.01) {
         a.t = t;
-        const Vec3 w = Keeper::local_ball(a);
+        const Vec3d w = Keeper::local_ball(a);
         EXPECT_TRUE(std::isfinite(w.x) && std::isfinite(w.y) && std::isfinite(w.z));
     }
 }
