@@ -124,6 +124,37 @@ TEST(TacticsPlan, KickoffKeepsTheCarrierWaitingUntilTouched) {
     EXPECT_EQ(m.brains[0].next_choice, 9.0);
 }
 
+TEST(TacticsPlan, UrgencyFromMentalityScoreAndClock) {
+    // Halves of 180 s: the late phase starts after 115.2 s of half 1 and 37.8 s of half 3.
+    struct Case {
+        int mentality, half;
+        double seconds;
+        int own, rival;
+        double urgency;
+    };
+    const Case cases[] = {
+        {0, 0, 10.0, 0, 0, -0.7},   {1, 0, 10.0, 0, 0, 0.0},   {2, 0, 10.0, 0, 0, 0.7},
+        {1, 0, 170.0, 0, 1, 0.0},   {1, 1, 115.2, 0, 1, 0.0},  {1, 1, 115.3, 0, 1, 0.75},
+        {1, 1, 150.0, 2, 1, -0.75}, {1, 1, 150.0, 1, 1, 0.0},  {1, 1, 190.0, 0, 1, 0.75},
+        {1, 2, 50.0, 0, 1, 0.0},    {1, 3, 37.8, 0, 1, 0.0},   {1, 3, 37.9, 0, 1, 0.75},
+        {2, 1, 150.0, 0, 3, 1.0},   {0, 1, 150.0, 1, 0, -1.0}, {0, 1, 150.0, 0, 1, 0.05},
+    };
+    for (const Case& c : cases) {
+        for (int side : {0, 1}) {
+            Match m = open_play();
+            m.tactics[static_cast<size_t>(side)] = c.mentality;
+            m.half = c.half;
+            m.seconds = c.seconds;
+            m.score[static_cast<size_t>(side)] = c.own;
+            m.score[static_cast<size_t>(1 - side)] = c.rival;
+            m.brains[static_cast<size_t>(side)].plan(m, DT);
+            EXPECT_NEAR(m.brains[static_cast<size_t>(side)].urgency, c.urgency, EPS)
+                << "side " << side << " half " << c.half << " at " << c.seconds << " s, " << c.own << "-"
+                << c.rival;
+        }
+    }
+}
+
 // ---- Presser, cover and runner ----
 
 TEST(TacticsPlan, PresserAndCoverByApproachCost) {
@@ -859,6 +890,104 @@ TEST(TacticsPass, KickKinds) {
     }
 }
 
+TEST(TacticsPass, QualityOfACandidate) {
+    // One candidate each, so the score is the sum of its terms and one draw.
+    // Eleven a side, level 2: carrier 5 wide on the left at (0, 20), team-mate 9 still at
+    // (12, −6) on the other side with rival 14 six metres from him: a switch of play.
+    {
+        Match m = pass_scene({0.0, 20.0}, {{9, {12.0, -6.0}}});
+        at(m, 14).cards = 0;
+        at(m, 14).p = {12.0, -12.0};
+        Tactics& b = m.brains[0];
+        b.line = 30.0;
+        b.history.risk["pass"] = 0.5;
+        const double w = 52.5;
+        const Vec2 p{0.0, 20.0};
+        const Vec2 q{12.0, -6.0};
+        const Vec2 G{52.5, 0.0};
+        const double dist = distance(p, q);
+        const double space = clamp(6.0 / (0.165 * w), 0.0, 1.0);
+        ASSERT_GT(space, 0.55);
+        const double gap = b.corridor(m, p + unit(q - p) * 0.46, q);
+        Rng copy = m.seed_rng;
+        const double expected = 3.0 * (distance(p, G) - distance(q, G)) / w + 1.1 * 12.0 / w + 1.2 * space -
+                                1.8 * std::abs(dist / w - 0.32) + clamp(gap, -3.0, 1.6) * 0.9 -
+                                (gap < 0.0 ? 0.82 : 0.0) + 0.54 + 1.4 * 0.55 * 0.5 +
+                                copy.randf_range(-1.0, 1.0) * (1.0 - 0.34);
+        const auto choice = b.choose_pass(m, 5);
+        ASSERT_TRUE(choice);
+        EXPECT_EQ(choice->key, "pass");
+        EXPECT_NEAR(choice->quality, expected, 1e-9);
+        EXPECT_NEAR(choice->power, 0.91 * dist / w, 1e-9);
+    }
+    // Five a side, level 1: two through balls to a run, one past a rival near the lane
+    // (a margin below 0.6 and below 0), one longer than w·(0.48 + 0.14), which costs 1.18.
+    {
+        struct Case {
+            Vec2 carrier, mate, rival;
+            bool long_ball;
+        };
+        const Case cases[] = {{{-8.0, 0.0}, {2.0, 3.0}, {-3.0, 1.5}, false},
+                              {{-15.0, -8.0}, {3.0, -4.0}, {-17.0, 8.0}, true}};
+        for (const Case& c : cases) {
+            Match m = pass_scene(c.carrier, {{3, c.mate}}, 1, 5);
+            at(m, 3).v = {4.0, 0.0};
+            at(m, 7).cards = 0;
+            at(m, 7).p = c.rival;
+            Tactics& b = m.brains[0];
+            b.line = 5.0;
+            b.urgency = 0.5;
+            b.history.risk["through"] = -0.4;
+            const double w = 20.0;
+            const Vec2 p = c.carrier;
+            const Vec2 q = c.mate;
+            const Vec2 G{20.0, 0.0};
+            const double dist = distance(p, q);
+            ASSERT_EQ(dist > w * 0.62, c.long_ball);
+            const double open = std::min(distance(q, c.rival), distance(q, at(m, 5).p));
+            const Vec2 aim = m.pass_point(3, "through");
+            const double gap = b.corridor(m, p + unit(aim - p) * 0.46, aim);
+            Rng copy = m.seed_rng;
+            const double expected = 3.0 * (distance(p, G) - distance(q, G)) / w + 1.1 * (q.x - p.x) / w +
+                                    1.2 * clamp(open / (0.165 * w), 0.0, 1.0) -
+                                    1.8 * std::abs(dist / w - 0.32) + clamp(gap, -3.0, 1.6) * (0.63 + 0.135) -
+                                    (gap < 0.6 ? 1.5 : 0.0) - 0.6 - (gap < 0.0 ? 0.58 + 0.12 : 0.0) -
+                                    (c.long_ball ? 1.18 : 0.0) + 0.65 + 0.33 * 0.5 + 1.4 * 0.34 * -0.4 +
+                                    copy.randf_range(-1.0, 1.0) * (1.0 - 0.17);
+            const auto choice = b.choose_pass(m, 2);
+            ASSERT_TRUE(choice);
+            EXPECT_EQ(choice->key, "through");
+            EXPECT_NEAR(choice->quality, expected, 1e-9) << c.long_ball;
+        }
+    }
+    // The one-two: the return ball to the last passer scores 1.2 more while the window is
+    // open (and the ball not more than 0.025 w backward); a ball further back to him
+    // costs 1.6 instead.
+    struct Pair {
+        Vec2 mate;
+        int receiver, until;  // the brain's receiver, the window's end after `tick`
+        double change;
+    };
+    const Pair pairs[] = {{{12.0, -6.0}, 5, 1, 1.2},   {{12.0, -6.0}, 5, 0, 0.0},
+                          {{-1.0, -6.0}, 5, 1, 1.2},   {{-8.0, -6.0}, 5, 1, -1.6},
+                          {{-8.0, -6.0}, -1, 1, -1.6}, {{12.0, -6.0}, -1, 1, 0.0}};
+    for (const Pair& c : pairs) {
+        Match m = pass_scene({0.0, 0.0}, {{9, c.mate}});
+        m.brains[0].line = 30.0;
+        m.tick = 500;
+        Match plain = m;
+        const auto before = plain.brains[0].choose_pass(plain, 5);
+        Tactics& b = m.brains[0];
+        b.passer = 9;
+        b.receiver = c.receiver;
+        b.return_until = 500 + c.until;
+        const auto after = b.choose_pass(m, 5);
+        ASSERT_TRUE(before && after);
+        EXPECT_NEAR(after->quality - before->quality, c.change, 1e-9)
+            << c.mate.x << " receiver " << c.receiver << " until +" << c.until;
+    }
+}
+
 TEST(TacticsPass, PrefersTheFreeForwardBall) {
     // One team-mate free ahead, one marked behind; over many draws the free one wins,
     // and the draws are one per candidate scored.
@@ -1017,6 +1146,164 @@ TEST(TacticsCarrier, BlockedLaneShotNeedsAReason) {
     }
 }
 
+TEST(TacticsCarrier, PassesWhenTheBestPassBeatsTheThreshold) {
+    // Out of shooting range, one team-mate and one rival. For each situation the
+    // threshold T is worked out by hand; the carry outcome in the history then moves T
+    // to 0.01 either side of the best pass's quality, and he passes only below it
+    // (or, under close pressure from the front, whatever T is).
+    struct Case {
+        const char* what;
+        int count;
+        Vec2 carrier, mate, rival;
+        double possession, urgency;
+        bool one_two;
+        double threshold;  // T without the carry outcome
+        bool forced;       // passes whatever T is
+    };
+    const Case cases[] = {
+        {"rival abreast 10 m off",
+         11,
+         {-20.0, 0.0},
+         {-5.0, 10.0},
+         {-20.0, 10.0},
+         0.9,
+         0.0,
+         false,
+         4.28 - 0.513,
+         false},
+        {"free and just received",
+         11,
+         {-20.0, 0.0},
+         {-5.0, 10.0},
+         {-20.0, 10.0},
+         0.5,
+         0.0,
+         false,
+         4.28 - 0.285 + 1.32,
+         false},
+        {"urgent",
+         11,
+         {-20.0, 0.0},
+         {-5.0, 10.0},
+         {-20.0, 10.0},
+         0.9,
+         0.6,
+         false,
+         4.28 - 0.27 - 0.513,
+         false},
+        {"open road to goal",
+         11,
+         {30.0, -12.0},
+         {38.0, 2.0},
+         {25.0, -12.0},
+         0.9,
+         0.0,
+         false,
+         4.28 - 0.513 + 1.38,
+         false},
+        {"pressed from the front",
+         11,
+         {-20.0, 0.0},
+         {-5.0, 10.0},
+         {-17.0, 1.0},
+         0.9,
+         0.0,
+         false,
+         4.28 - 0.513 - 1.95,
+         false},
+        {"held for long",
+         11,
+         {-20.0, 0.0},
+         {-5.0, 10.0},
+         {-20.0, 10.0},
+         2.6,
+         0.0,
+         false,
+         4.28 - 1.482 - 1.6,
+         false},
+        {"the return of a one-two",
+         11,
+         {-20.0, 0.0},
+         {-5.0, 10.0},
+         {-20.0, 10.0},
+         0.9,
+         0.0,
+         true,
+         4.28 - 0.513 - 0.8,
+         false},
+        {"a rival at his heels",
+         11,
+         {-20.0, 0.0},
+         {-5.0, 10.0},
+         {-21.5, 0.5},
+         0.9,
+         0.0,
+         false,
+         4.28 - 0.513,
+         false},
+        {"a rival right in front",
+         11,
+         {-20.0, 0.0},
+         {-5.0, 10.0},
+         {-18.5, 0.5},
+         0.9,
+         0.0,
+         false,
+         4.28 - 0.513 - 1.95,
+         true},
+        {"five a side, free and just received",
+         5,
+         {-10.0, 0.0},
+         {0.0, 6.0},
+         {-10.0, 3.7},
+         0.5,
+         0.0,
+         false,
+         4.04 - 0.285 + 1.32,
+         false},
+    };
+    for (const Case& c : cases) {
+        Match m = pass_scene(c.carrier, {}, 2, c.count);
+        const int carrier = c.count == 5 ? 2 : 5;
+        const int mate = c.count == 5 ? 3 : 9;
+        const int rival = c.count == 5 ? 7 : 15;
+        at(m, mate).cards = 0;
+        at(m, mate).p = c.mate;
+        at(m, rival).cards = 0;
+        at(m, rival).p = c.rival;
+        Tactics& b = m.brains[0];
+        b.line = 40.0;
+        b.urgency = c.urgency;
+        m.tick = 300;
+        if (c.one_two) {
+            b.passer = mate;
+            b.receiver = carrier;
+            b.return_until = 310;
+        }
+        m.possession = c.possession;
+        b.next_choice = c.possession;
+        Match probe = m;
+        const auto best = probe.brains[0].choose_pass(probe, carrier);
+        ASSERT_TRUE(best) << c.what;
+        ASSERT_GT(best->quality, -0.25) << c.what;
+        for (double side : {-0.01, 0.01}) {
+            Match g = m;
+            g.brains[0].history.risk["carry"] = (best->quality + side - c.threshold) / Tactics::LEARN[2];
+            const Vec2 run = g.brains[0].on_ball(g, carrier);
+            const bool passed = g.windup.has_value();
+            EXPECT_EQ(passed, side < 0.0 || c.forced) << c.what << " T = quality + " << side;
+            if (passed) {
+                EXPECT_EQ(g.windup->key, best->key) << c.what;
+                EXPECT_EQ(g.windup->intended, mate) << c.what;
+                EXPECT_DOUBLE_EQ(g.windup->power, best->power) << c.what;
+                EXPECT_NEAR(distance(g.windup->aim, unit(c.mate - c.carrier)), 0.0, EPS) << c.what;
+                EXPECT_EQ(run, Vec2{}) << c.what;
+            }
+            EXPECT_NEAR(g.brains[0].next_choice, c.possession + Tactics::SCAN[2], EPS) << c.what;
+        }
+    }
+}
+
 TEST(TacticsCarrier, DribbleSidestepsAndTurnsInfield) {
     // A rival 3 m straight ahead on the line to goal: the side follows the parity of the
     // carrier's index, and is held while the rival stays within 0.26 m of the line.
@@ -1091,7 +1378,7 @@ TEST(TacticsMatch, ComputerSidesPassShootAndVary) {
     std::vector<std::array<int, 2>> results;
     for (uint64_t seed = 1; seed <= 4; ++seed) {
         const Played p = play(2, seed);
-        if (!p.moved) GTEST_SKIP() << "players do not move yet";
+        ASSERT_TRUE(p.moved) << "seed " << seed;
         for (size_t s = 0; s < 2; ++s) {
             passes[s] += p.passes[s];
             shots[s] += p.shots[s];
