@@ -239,6 +239,40 @@ TEST(TacticsPlan, RunnerHoldsHisRunUntilItEnds) {
     EXPECT_EQ(b.runner_end, 0);
 }
 
+TEST(TacticsPlan, TheRunnerIsTheFreestTeamMateBehindTheLine) {
+    // Side 0's player 6 holds the ball at the centre spot with team-mates 2 (a back) and
+    // 9 (a forward, by far the freer); side 1's last line is at 16 m.
+    struct Case {
+        const char* what;
+        double x9, x2;
+        int runner;
+    };
+    const Case cases[] = {
+        {"the forward is beyond the line: the back goes", 20.0, -10.0, 2},
+        {"the forward within 0.25 m of the line", 16.2, -10.0, 9},
+        {"both beyond the line: no runner", 20.0, 17.0, -1},
+    };
+    for (const Case& c : cases) {
+        Match m = open_play();
+        hold(m, 6, {0.0, 0.0});
+        send_off_all_but(m, 0, {2, 6, 9});
+        send_off_all_but(m, 1, {12, 13});
+        at(m, 12).p = {16.0, -5.0};
+        at(m, 13).p = {16.0, 5.0};
+        at(m, 9).p = {c.x9, 3.0};
+        at(m, 2).p = {c.x2, -3.0};
+        Rng copy = m.seed_rng;
+        Tactics& b = m.brains[0];
+        b.plan(m, DT);
+        ASSERT_DOUBLE_EQ(b.line, 16.0);
+        EXPECT_EQ(b.runner, c.runner) << c.what;
+        EXPECT_EQ(b.runner_end, m.tick + 108) << c.what;
+        copy.randf();
+        copy.randf();
+        EXPECT_EQ(m.seed_rng, copy) << c.what << ": one draw per player considered";
+    }
+}
+
 // ---- The last line and the onside cap ----
 
 TEST(TacticsPlan, DefensiveLine) {
@@ -517,6 +551,14 @@ TEST(TacticsPlan, EachRivalIsMarkedOnceAndOnlyWithinReach) {
     EXPECT_EQ(out, alone);
     std::vector<Vec2> in = scene({{15, Z1 + Vec2{-(reach - 0.05), 0.0}}});
     EXPECT_GT(distance(in[1], alone[1]), 1.0);
+    // Two rivals equally near player 1's spot: he takes the lower index, player 2 the other.
+    const Vec2 X16 = alone[1] + Vec2{3.0, 0.0};
+    const Vec2 X17 = alone[1] - Vec2{3.0, 0.0};
+    ASSERT_EQ(length_squared(X16 - alone[1]), length_squared(X17 - alone[1]));
+    std::vector<Vec2> tie = scene({{17, X17}, {16, X16}});
+    auto shadow_of = [&](Vec2 q) { return q + unit(Vec2{-w, 0.0} - q) * 2.1; };
+    EXPECT_NEAR(distance(tie[1], lerp(alone[1], shadow_of(X16), pull)), 0.0, 1e-9);
+    EXPECT_NEAR(distance(tie[2], lerp(alone[2], shadow_of(X17), pull)), 0.0, 1e-9);
     // The rival keeper is never marked.
     std::vector<Vec2> keeper = scene({{11, Z2}});
     EXPECT_EQ(keeper, alone);
