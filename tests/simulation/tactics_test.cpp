@@ -170,10 +170,10 @@ TEST(TacticsPlan, PresserAndCoverByApproachCost) {
     const Case cases[] = {
         {"equal costs: the lower index", {-5, 0}, {0, 5}, {}, 1.0, -1, 3, 4},
         {"nearer", {-5, 0}, {0, 4.9}, {}, 1.0, -1, 4, 3},
-        {"running at the ball", {-5, 0}, {0, 5.2}, {0, -2}, 1.0, -1, 4, 3},
-        {"tired", {-5, 0}, {0, 4}, {}, 0.2, -1, 3, 4},
-        {"the presser keeps the job", {-5, 0}, {0, 4.2}, {}, 1.0, 3, 3, 4},
-        {"unless another is clearly better placed", {-5, 0}, {0, 4.0}, {}, 1.0, 3, 4, 3},
+        {"running at the ball", {-5, 0}, {0, 5.4}, {0, -2}, 1.0, -1, 4, 3},
+        {"tired", {-5, 0}, {0, 3.9}, {}, 0.2, -1, 3, 4},
+        {"the presser keeps the job", {-5, 0}, {0, 4.12}, {}, 1.0, 3, 3, 4},
+        {"unless another is clearly better placed", {-5, 0}, {0, 4.08}, {}, 1.0, 3, 4, 3},
     };
     for (const Case& c : cases) {
         Match m = open_play();
@@ -190,6 +190,15 @@ TEST(TacticsPlan, PresserAndCoverByApproachCost) {
         EXPECT_EQ(b.cover, c.cover) << c.what;
         EXPECT_EQ(b.destinations[static_cast<size_t>(b.press)], m.ball) << c.what;
     }
+    // A moving carrier is met where he will be LOOK[level] s on.
+    Match m = open_play();
+    hold(m, 20, {0.0, 0.0});
+    at(m, 20).v = {0.0, -2.0};
+    m.brains[0].plan(m, DT);
+    const int press = m.brains[0].press;
+    ASSERT_GE(press, 1);
+    EXPECT_NEAR(distance(m.brains[0].destinations[static_cast<size_t>(press)], Vec2{0.0, -2.0 * 0.31}), 0.0,
+                EPS);
 }
 
 TEST(TacticsPlan, UnavailablePlayersAndTheCarrierAreLeftOut) {
@@ -370,11 +379,12 @@ TEST(TacticsPlan, AttackingShape) {
     at(m, 5).p = {20.0, 5.0};
     Tactics& b = m.brains[0];
     b.sent(m, 5, 6, "pass");
+    m.tactics[0] = 2;  // attacking: urgency 0.7
     b.plan(m, DT);
     ASSERT_EQ(b.press, 7);
     ASSERT_EQ(b.runner, 5);
     const double A = B.x;
-    auto base_x = [&](double r) { return 0.66 * A + w * lerp(-0.32, 0.34, r); };
+    auto base_x = [&](double r) { return 0.66 * A + w * lerp(-0.32, 0.34, r) + 0.094 * w * 0.7; };
     // The full-back on the ball's side overlaps (0.32 w further on); the other does not.
     EXPECT_NEAR(b.destinations[4].x, base_x(0.0) + 0.32 * w, EPS);
     EXPECT_NEAR(b.destinations[4].y, 22.44 * 1.04 + 0.18 * B.y, EPS);
@@ -483,14 +493,19 @@ TEST(TacticsPlan, CoverTrapsAWideCarrierAtLevelsThreeAndFour) {
         hold(m, 20, ball);
         at(m, 2).p = {-21.0, -24.0};
         at(m, 3).p = {-22.0, -23.0};
+        m.brains[1].history.lanes = {4.0, 0.0, 0.0};  // the rival favours one wing
         Tactics& b = m.brains[0];
         b.plan(m, DT);
         ASSERT_EQ(b.press, 2);
         ASSERT_EQ(b.cover, 3);
+        const double bias =
+            -m.brains[1].history.wing() * Tactics::LEARN[static_cast<size_t>(level)] * 34.0 * 0.29;
+        ASSERT_GT(std::abs(bias), 0.5);
         // Player 3's zonal spot: back row (r = 0), lane 7.48.
-        const Vec2 zonal{0.6 * ball.x - 0.46 * 52.5, 7.48 * 0.84 + 0.29 * ball.y};
-        const Vec2 expected = level >= 3 ? lerp(zonal, ball + Vec2{-1.15, 1.65}, 0.93)
-                                         : lerp(zonal, ball + Vec2{-0.088 * 52.5, 0.13 * 25.0}, 0.69);
+        const Vec2 zonal{0.6 * ball.x - 0.46 * 52.5, 7.48 * 0.84 + 0.29 * ball.y + bias};
+        const Vec2 expected = level >= 3
+                                  ? lerp(zonal, ball + Vec2{-1.15, 1.65}, 0.93)
+                                  : lerp(zonal, ball + Vec2{-0.088 * 52.5, 0.13 * 25.0 + 0.53 * bias}, 0.69);
         EXPECT_NEAR(b.destinations[3].x, expected.x, 1e-6) << level;
         EXPECT_NEAR(b.destinations[3].y, expected.y, 1e-6) << level;
     }
@@ -572,12 +587,13 @@ TEST(TacticsPlan, EachRivalIsMarkedOnceAndOnlyWithinReach) {
 TEST(TacticsPlan, DefenceLeansOnTheRivalsHabits) {
     // Side 1's carrier at the centre spot, no other rival to mark; side 0 at level 4
     // (full weight of the history) on its formation spots.
-    auto plan_with = [](std::array<double, 3> lanes, double direct) {
+    auto plan_with = [](std::array<double, 3> lanes, double direct, int mentality = 1) {
         Match m = open_play(4);
         hold(m, 20, {0.0, 0.0});
         send_off_all_but(m, 1, {20});
         m.brains[1].history.lanes = lanes;
         m.brains[1].history.direct = direct;
+        m.tactics[0] = mentality;
         m.brains[0].plan(m, DT);
         return m.brains[0];
     };
@@ -585,7 +601,12 @@ TEST(TacticsPlan, DefenceLeansOnTheRivalsHabits) {
     // Side 1 attacks −x, so the right of its attack (its widths are d·y) is the pitch's
     // −y: the block shifts that way, all by the same bias.
     const Tactics wing = plan_with({0.0, 0.0, 5.0}, 0.0);
-    EXPECT_LT(wing.bias, -1.0);
+    History habits;
+    habits.lanes = {0.0, 0.0, 5.0};
+    ASSERT_GT(habits.wing(), 0.1);
+    EXPECT_NEAR(wing.bias, -habits.wing() * 1.0 * 34.0 * 0.29, EPS);
+    // An attacking mentality (urgency 0.7) moves the whole block 0.079·0.7·w up.
+    const Tactics bold = plan_with({0.0, 0.0, 0.0}, 0.0, 2);
     // Central play narrows the block; direct play drops the back rows (r < 0.6) deeper.
     const Tactics central = plan_with({0.0, 5.0, 0.0}, 0.0);
     const Tactics direct = plan_with({0.0, 0.0, 0.0}, 0.5);
@@ -599,6 +620,7 @@ TEST(TacticsPlan, DefenceLeansOnTheRivalsHabits) {
         }
         const double drop = i <= 7 ? 0.09 * 0.5 * 52.5 : 0.0;  // backs and midfielders
         EXPECT_NEAR(direct.destinations[k].x, plain.destinations[k].x - drop, 1e-9) << i;
+        EXPECT_NEAR(bold.destinations[k].x, plain.destinations[k].x + 0.079 * 0.7 * 52.5, 1e-9) << i;
     }
 }
 
@@ -625,6 +647,86 @@ TEST(TacticsKeeper, TargetStaysWithinItsBounds) {
                 }
             }
         }
+    }
+}
+
+TEST(TacticsKeeper, PlaceByTheBallsDistanceAndTheRivalsHabits) {
+    // Side 0's keeper at level 2, his goal centre at (−w, 0).
+    struct Case {
+        const char* what;
+        int count;
+        Vec2 ball;
+        int holder;
+        Vec2 vel;
+        double curve, shot_bias;
+        Vec2 target;
+    };
+    const double deep = 52.5 - 1.12;
+    const double near_danger = std::hypot(22.5, 10.0);
+    const double near_forward = 0.14 * (near_danger - 0.25 * 52.5);
+    const double lean = -1.0 * 0.5 * 3.66 * 0.55 * 0.76;
+    const double eta = 0.36 + 0.079 * 2;  // the ball would take 0.569 s to reach him
+    const Case cases[] = {
+        {"a loose ball 24.6 m out",
+         11,
+         {-30.0, 10.0},
+         -1,
+         {},
+         0.0,
+         0.0,
+         {-deep + near_forward, 10.0 * ((1.12 + near_forward) / near_danger + 0.069)}},
+        {"a far ball: 3.885 m off his line, 0.32 m inside the post",
+         11,
+         {0.0, -34.0},
+         -1,
+         {},
+         0.0,
+         0.0,
+         {-deep + 3.885, -3.66 + 0.32}},
+        {"a ball on his line: the share divides by 1 and stops at 0.62",
+         11,
+         {-52.0, 0.5},
+         -1,
+         {},
+         0.0,
+         0.0,
+         {-deep, 0.5 * 0.62}},
+        {"a rival carrier who shoots to one side",
+         11,
+         {-30.0, 0.0},
+         15,
+         {},
+         0.0,
+         0.5,
+         {-deep + 0.14 * (22.5 - 13.125), lean * ((1.12 + 0.14 * (22.5 - 13.125)) / 22.5 + 0.069)}},
+        {"a curling shot read",
+         11,
+         {-40.0, 2.0},
+         -1,
+         {-20.0, -1.0},
+         1.5,
+         0.0,
+         {-deep, (2.0 + eta * rotated(Vec2{-20.0, -1.0}, 1.5 * eta * 0.45).y) * 0.91}},
+        {"five a side: 1.48 m off his line at most",
+         5,
+         {15.0, -10.0},
+         -1,
+         {},
+         0.0,
+         0.0,
+         {-(20.0 - 0.83) + 1.48, -1.5 + 0.32}},
+    };
+    for (const Case& c : cases) {
+        Match m = open_play(2, c.count);
+        m.ball = c.ball;
+        if (c.holder >= 0) hold(m, c.holder, c.ball);
+        m.vel = c.vel;
+        m.curve = c.curve;
+        m.free_time = 0.5;
+        m.brains[1].history.shot_bias = c.shot_bias;
+        const Vec2 t = m.brains[0].keeper_target(m, Command{});
+        EXPECT_NEAR(t.x, c.target.x, 1e-9) << c.what;
+        EXPECT_NEAR(t.y, c.target.y, 1e-9) << c.what;
     }
 }
 
@@ -1148,6 +1250,29 @@ TEST(TacticsCarrier, ShootsInRangeAwayFromTheKeeper) {
             EXPECT_NEAR(length(run), 1.0, EPS);
         }
     }
+    // The range: w·(0.326 + 0.022·L) when balanced with no shot history, 17.1 m at level
+    // 0 to 21.7 m at level 4; urgency and the shots' outcome stretch or shrink it.
+    struct Range {
+        int level;
+        double urgency, risk, distance;
+        bool shoots;
+    };
+    const Range ranges[] = {
+        {0, 0.0, 0.0, 17.05, true},  {0, 0.0, 0.0, 17.2, false},   {4, 0.0, 0.0, 21.7, true},
+        {4, 0.0, 0.0, 21.8, false},  {0, 0.7, 0.0, 18.7, true},    {0, 0.7, 0.0, 18.8, false},
+        {4, 0.0, -0.5, 20.85, true}, {4, 0.0, -0.5, 20.95, false},
+    };
+    for (const Range& c : ranges) {
+        Match m = pass_scene({52.5 - c.distance, 0.0}, {}, c.level);
+        m.brains[0].urgency = c.urgency;
+        m.brains[0].history.risk["shoot"] = c.risk;
+        m.possession = 0.5;
+        m.brains[0].next_choice = 0.5;
+        m.brains[0].on_ball(m, 5);
+        const bool shot = m.windup && (m.windup->key == "shoot" || m.windup->key == "finesse");
+        EXPECT_EQ(shot, c.shoots) << "level " << c.level << " urgency " << c.urgency << " risk " << c.risk
+                                  << " at " << c.distance << " m";
+    }
 }
 
 TEST(TacticsCarrier, BlockedLaneShotNeedsAReason) {
@@ -1362,9 +1487,9 @@ TEST(TacticsCarrier, DribbleSidestepsAndTurnsInfield) {
         const double side = carrier % 2 == 0 ? 1.0 : -1.0;
         EXPECT_EQ(b.challenge, carrier);
         EXPECT_EQ(b.preparation, side);
-        EXPECT_NEAR(length(run), 1.0, EPS);
-        EXPECT_GT(run.x, 0.0);
-        EXPECT_EQ(sign(run.y), side);
+        // Toward goal plus a quarter turn weighted 1.18·(1 − smoothstep(1.4, 5.6, 3)).
+        const Vec2 expected = unit(Vec2{1.0, side * 1.18 * (1.0 - smoothstep(1.4, 5.6, 3.0))});
+        EXPECT_NEAR(distance(run, expected), 0.0, EPS);
         at(m, 15).p = {-7.0, 0.2 * side};  // drifts toward his chosen side, within 0.26 m
         b.on_ball(m, carrier);
         EXPECT_EQ(b.preparation, side);
