@@ -63,7 +63,7 @@ std::string default_results_dir(const std::function<const char*(const char*)>& e
     return "zarvo_fc";
 }
 
-Network::Network() = default;
+Network::Network() : Node(NODE_NAME) {}
 Network::~Network() = default;
 
 int Network::serve(const ServeOptions& options) {

@@ -1,8 +1,11 @@
 #pragma once
-// The duel's network node, named "Session" under the application root. In a server run
-// it is the room server (serve, then one room step a tick); in a game run the shell gives
-// it a DuelShell and it is the duel client.
+// The duel's network node, named "Session" and the application root's first child (the
+// name and place are the path under which the two ends address their calls). In a server
+// run it is the room server: serve, then one room step at each fixed tick. In a game run
+// the shell gives it a DuelShell and it is the duel client. It also works outside any
+// tree: whoever owns it then calls tick() itself.
 #include "engine/net.h"
+#include "engine/node.h"
 #include "online/client.h"
 #include "online/room.h"
 
@@ -32,7 +35,7 @@ struct ServeOptions {
     std::function<int64_t()> clock;               // ms of a monotonic clock; null is the steady clock
 };
 
-class Network {
+class Network final : public Node {
   public:
     static constexpr const char* NODE_NAME = "Session";
     static constexpr int DEFAULT_PORT = 7000;
@@ -42,15 +45,13 @@ class Network {
     static constexpr int MOST_EVENTS_A_TICK = 256;
 
     Network();
-    ~Network();
-    Network(const Network&) = delete;
-    Network& operator=(const Network&) = delete;
+    ~Network() override;
 
     // Opens the room. 0 on success; 1 after logging the error when the port or DTLS
     // can't be set up (the program then exits with that status).
     int serve(const ServeOptions& options = {});
-    // One tick (1/60 s): incoming events, then the room step or the client's timers.
-    void tick(double dt);
+    // One fixed tick (1/60 s): incoming events, then the room step or the client's timers.
+    void tick(double dt) override;
 
     // The client role, for a game run.
     DuelClient& client(DuelShell& shell);

@@ -1,57 +1,46 @@
-// Zarvo FC's entry point. The run is the room server when the command line holds
-// "--server": then the only object is the network node "Session", which serves the
-// room and is stepped 60 times a second until the process is stopped.
-#include "online/network.h"
+// Zarvo FC's entry point. The root `Main` decides the role of the run; a room-server run
+// has a headless engine whose fixed 60 Hz tick steps the network node until SIGINT or
+// SIGTERM. The game client is not built yet: such a run prints a notice and ends.
+#include "engine/engine.h"
+#include "engine/platform.h"
+#include "shell/root.h"
 
-#include <chrono>
 #include <csignal>
-#include <cstring>
 #include <iostream>
-#include <thread>
+#include <memory>
 
 namespace {
 
-// Set by SIGINT or SIGTERM; the one piece of process-wide state, owned by the root.
+// Set by SIGINT or SIGTERM; the one piece of process-wide state, owned by the root module.
 volatile std::sig_atomic_t stop_requested = 0;
 
 void on_stop(int) {
     stop_requested = 1;
 }
 
-bool has_arg(int argc, char** argv, const char* name) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0) return true;
-    return false;
-}
-
-int run_server(bool loopback_only) {
-    zarvo::online::Network session;  // the root's only child, "Session"
-    zarvo::online::ServeOptions options;
-    options.loopback_only = loopback_only;
-    if (const int status = session.serve(options); status != 0) return status;
-
-    std::signal(SIGINT, on_stop);
-    std::signal(SIGTERM, on_stop);
-    using clock = std::chrono::steady_clock;
-    constexpr double DT = 1.0 / 60.0;
-    const auto step = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(DT));
-    auto next = clock::now();
-    while (!stop_requested) {
-        session.tick(DT);
-        next += step;
-        const auto now = clock::now();
-        // After a long stall, start afresh rather than running a burst of ticks.
-        if (now - next > std::chrono::milliseconds(250)) next = now;
-        std::this_thread::sleep_until(next);
-    }
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (has_arg(argc, argv, "--server")) return run_server(has_arg(argc, argv, "--test"));
-    std::cout << "Zarvo FC: el cliente del juego aún no está disponible; usa --server para la sala."
-              << std::endl;
+    zarvo::SystemPlatform platform(argc, argv);
+    if (!zarvo::Main::is_server_run(platform)) {
+        std::cout << "Zarvo FC: el cliente del juego aún no está disponible; usa --server para la sala."
+                  << std::endl;
+        return 0;
+    }
+
+    zarvo::EngineConfig config;
+    config.headless = true;
+    config.frame_cap = config.tick_rate;  // one frame a tick, sleeping in between
+    zarvo::Engine engine(platform, config);
+    if (!engine.ok()) {
+        std::cerr << engine.error() << std::endl;
+        return 1;
+    }
+    std::signal(SIGINT, on_stop);
+    std::signal(SIGTERM, on_stop);
+    auto* root = static_cast<zarvo::Main*>(engine.tree().set_root(std::make_unique<zarvo::Main>(engine)));
+    if (root->exit_status != 0) return root->exit_status;
+    while (!stop_requested && engine.iterate()) {
+    }
     return 0;
 }

@@ -73,11 +73,12 @@ class Process {
         }
         return status_;
     }
-    // Asks a running server to stop; its exit status.
-    int stop() {
-        if (pid_ > 0) ::kill(pid_, SIGTERM);
+    // Asks a running server to stop with `sig`; its exit status (−1 when killed by it).
+    int signal(int sig) {
+        if (pid_ > 0) ::kill(pid_, sig);
         return wait_exit(5000);
     }
+    int stop() { return signal(SIGTERM); }
 
   private:
     static inline int count_ = 0;
@@ -160,6 +161,28 @@ TEST(ServerProcess, ShortCodesAreReplacedByAPrintedOne) {
     ASSERT_TRUE(p);
     EXPECT_EQ(p->out().find("secreto7"), std::string::npos);
     EXPECT_EQ(p->out().find("Código temporal"), std::string::npos);
+}
+
+TEST(ServerProcess, StopsCleanlyOnSignalsAndWritesNothingForTheUser) {
+    const auto home = temp_folder("zarvo_proc_home");
+    for (const int sig : {SIGTERM, SIGINT}) {
+        int port = 0;
+        const auto p = start_server({{"ZARVO_CODE", "senal-code"},
+                                     {"ZARVO_RESULTS", (home / "results").string()},
+                                     {"XDG_DATA_HOME", (home / "data").string()},
+                                     {"HOME", (home / "home").string()}},
+                                    port);
+        ASSERT_TRUE(p);
+        // Some ticks of the room before the stop.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(p->signal(sig), 0) << sig << p->err();
+        std::error_code ec;
+        for (const char* folder : {"data", "home"})
+            EXPECT_TRUE(std::filesystem::recursive_directory_iterator(home / folder, ec) ==
+                        std::filesystem::recursive_directory_iterator())
+                << folder;
+    }
+    std::filesystem::remove_all(home);
 }
 
 TEST(ServerProcess, TwoClientsPlayAWholeDuelAgainstTheProgram) {
