@@ -57,10 +57,10 @@ std::optional<double> parse_half_seconds(const char* text) {
 
 std::string default_results_dir(const std::function<const char*(const char*)>& env) {
     const char* xdg = env("XDG_DATA_HOME");
-    if (xdg && *xdg) return std::string(xdg) + "/zarvo_fc";
+    if (xdg && *xdg) return std::string(xdg) + "/Zarvo/ZarvoFC";
     const char* home = env("HOME");
-    if (home && *home) return std::string(home) + "/.local/share/zarvo_fc";
-    return "zarvo_fc";
+    if (home && *home) return std::string(home) + "/.local/share/Zarvo/ZarvoFC";
+    return "ZarvoFC";
 }
 
 Network::Network() : Node(NODE_NAME) {}

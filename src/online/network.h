@@ -24,7 +24,9 @@ std::optional<uint16_t> parse_port(const char* text);
 // ZARVO_TEST_SECONDS: a finite real, at least 1; nullopt (the match's own 180 s) when
 // absent, not a number or not finite.
 std::optional<double> parse_half_seconds(const char* text);
-// The per-user data folder for result files, from XDG_DATA_HOME or HOME.
+// The per-user data folder for result files, from XDG_DATA_HOME or HOME: the same folder
+// the engine's files layer gives the game (SDL's preference path on the desktop), found
+// without creating it, since a server run creates nothing until a duel ends.
 std::string default_results_dir(const std::function<const char*(const char*)>& env);
 
 struct ServeOptions {

@@ -43,9 +43,9 @@ TEST(ServerSettings, ResultsGoToThePerUserDataFolder) {
         auto it = env.find(k);
         return it == env.end() ? nullptr : it->second.c_str();
     };
-    EXPECT_EQ(default_results_dir(get), "/home/ana/.local/share/zarvo_fc");
+    EXPECT_EQ(default_results_dir(get), "/home/ana/.local/share/Zarvo/ZarvoFC");
     env["XDG_DATA_HOME"] = "/datos";
-    EXPECT_EQ(default_results_dir(get), "/datos/zarvo_fc");
+    EXPECT_EQ(default_results_dir(get), "/datos/Zarvo/ZarvoFC");
 }
 
 TEST(ClientSettings, PrivateAddressesJoinWithoutDtls) {
