@@ -99,17 +99,23 @@ class Reader {
         const int csize = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(a.componentType));
         if (comps <= 0 || csize <= 0) return fail("accessor of unknown type");
         count = a.count;
-        if (count > (1u << 26)) return fail("accessor too large");
+        // Every read counts against one budget for the whole model, so that neither a huge
+        // count nor many primitives reading the same accessor can take memory without bound.
+        if (count > budget_ / static_cast<size_t>(comps)) return fail("model data beyond the size limit");
+        const size_t sparse_count = a.sparse.isSparse ? static_cast<size_t>(std::max(a.sparse.count, 0)) : 0;
+        if (a.sparse.isSparse && (a.sparse.count < 0 || sparse_count > count))
+            return fail("broken sparse accessor");
+        budget_ -= count * comps;
         out.assign(count * comps, 0.0);
         if (a.bufferView >= 0 && !read_view(a.bufferView, a.byteOffset, a.componentType, a.normalized, comps,
                                             csize, count, out.data()))
             return false;
         if (a.sparse.isSparse) {
             const auto& sp = a.sparse;
-            std::vector<double> idx(sp.count), val(static_cast<size_t>(sp.count) * comps);
+            std::vector<double> idx(sparse_count), val(sparse_count * comps);
             const int isize =
                 tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(sp.indices.componentType));
-            if (sp.count < 0 || isize <= 0 ||
+            if (isize <= 0 ||
                 !read_view(sp.indices.bufferView, sp.indices.byteOffset, sp.indices.componentType, false, 1,
                            isize, idx.size(), idx.data()) ||
                 !read_view(sp.values.bufferView, sp.values.byteOffset, a.componentType, a.normalized, comps,
@@ -168,6 +174,7 @@ class Reader {
 
     const tinygltf::Model& m_;
     std::vector<std::string>& warnings_;
+    size_t budget_ = size_t{1} << 24;  // values (a few hundred thousand vertices with every attribute)
 };
 
 Transform from_matrix(const double* m) {
