@@ -263,7 +263,82 @@ void read_primitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, R
     out.surface_materials.push_back(mat);
 }
 
+void read_clip(const tinygltf::Animation& src, int node_count, Reader& r, ModelData& model) {
+    ModelClip clip;
+    clip.name = src.name;
+    std::vector<double> in, out;
+    int ci, co;
+    size_t ni, no;
+    for (const tinygltf::AnimationChannel& ch : src.channels) {
+        ModelChannel c;
+        if (ch.target_path == "translation")
+            c.path = ModelChannel::TRANSLATION;
+        else if (ch.target_path == "rotation")
+            c.path = ModelChannel::ROTATION;
+        else if (ch.target_path == "scale")
+            c.path = ModelChannel::SCALE;
+        else
+            continue;  // morph weights are set by the game, not by clips
+        if (ch.target_node < 0 || ch.target_node >= node_count || ch.sampler < 0 ||
+            ch.sampler >= static_cast<int>(src.samplers.size())) {
+            r.fail("an animation channel without a node or sampler was skipped");
+            continue;
+        }
+        const tinygltf::AnimationSampler& sm = src.samplers[ch.sampler];
+        const int want = c.path == ModelChannel::ROTATION ? 4 : 3;
+        if (!r.read(sm.input, in, ci, ni) || ci != 1 || ni == 0 || !r.read(sm.output, out, co, no) ||
+            co != want) {
+            r.fail("an animation channel with unreadable keys was skipped");
+            continue;
+        }
+        const bool cubic = sm.interpolation == "CUBICSPLINE";
+        if (no != (cubic ? ni * 3 : ni)) {
+            r.fail("an animation channel whose keys and values differ in count was skipped");
+            continue;
+        }
+        c.node = ch.target_node;
+        c.step = sm.interpolation == "STEP";
+        c.times.resize(ni);
+        c.values.resize(ni);
+        bool sorted = true;
+        for (size_t k = 0; k < ni; ++k) {
+            c.times[k] = static_cast<float>(in[k]);
+            if (!(c.times[k] >= 0) || (k > 0 && c.times[k] < c.times[k - 1])) sorted = false;
+            const double* v = &out[(cubic ? 3 * k + 1 : k) * want];  // a cubic key's middle value
+            c.values[k] = {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
+                           want == 4 ? static_cast<float>(v[3]) : 0.0f};
+            if (c.path == ModelChannel::ROTATION) {
+                const Quat q = Quat{c.values[k].x, c.values[k].y, c.values[k].z, c.values[k].w}.normalized();
+                c.values[k] = {q.x, q.y, q.z, q.w};
+            }
+        }
+        if (!sorted || !std::isfinite(c.times.back())) {
+            r.fail("an animation channel with unordered key times was skipped");
+            continue;
+        }
+        clip.length = std::max(clip.length, c.times.back());
+        clip.channels.push_back(std::move(c));
+    }
+    model.clips.push_back(std::move(clip));
+}
+
 }  // namespace
+
+Vec4 ModelChannel::sample(float t) const {
+    if (times.empty())
+        return path == ROTATION ? Vec4{0, 0, 0, 1} : (path == SCALE ? Vec4{1, 1, 1, 0} : Vec4{});
+    if (!(t > times.front())) return values.front();
+    if (t >= times.back()) return values.back();
+    const size_t k = static_cast<size_t>(std::upper_bound(times.begin(), times.end(), t) - times.begin());
+    const Vec4 a = values[k - 1], b = values[k];
+    const float span = times[k] - times[k - 1];
+    const float f = step || span <= 0 ? 0.0f : (t - times[k - 1]) / span;
+    if (path == ROTATION) {
+        const Quat q = slerp({a.x, a.y, a.z, a.w}, {b.x, b.y, b.z, b.w}, f);
+        return {q.x, q.y, q.z, q.w};
+    }
+    return a + Vec4{b.x - a.x, b.y - a.y, b.z - a.z, 0} * f;
+}
 
 int ModelData::find_node(std::string_view name) const {
     for (size_t i = 0; i < nodes.size(); ++i)
@@ -483,6 +558,7 @@ ModelLoadResult load_gltf(const uint8_t* bytes, size_t size) {
         mat.blend = src.alphaMode == "BLEND";
         model->materials.push_back(std::move(mat));
     }
+    for (const tinygltf::Animation& src : m.animations) read_clip(src, node_count, reader, *model);
     result.model = std::move(model);
     return result;
 }

@@ -53,6 +53,26 @@ struct ModelSkin {
     std::vector<Transform> inverse_binds;
 };
 
+// One animated property of one node: keyframe times (seconds, non-decreasing) and values
+// (xyz for translation and scale, a unit quaternion for rotation). Cubic-spline keys keep
+// their values and are played back linearly.
+struct ModelChannel {
+    enum Path { TRANSLATION, ROTATION, SCALE };
+    int node = -1;
+    Path path = TRANSLATION;
+    bool step = false;
+    std::vector<float> times;
+    std::vector<Vec4> values;
+    // The value at time t (held before the first key and after the last).
+    Vec4 sample(float t) const;
+};
+
+struct ModelClip {
+    std::string name;
+    float length = 0;  // the last key time of any channel
+    std::vector<ModelChannel> channels;
+};
+
 struct ModelData {
     std::vector<ModelNode> nodes;
     std::vector<int> roots;  // top-level nodes of the default scene
@@ -60,6 +80,7 @@ struct ModelData {
     std::vector<ModelSkin> skins;
     std::vector<ModelMaterial> materials;
     std::vector<Image> images;
+    std::vector<ModelClip> clips;
 
     int find_node(std::string_view name) const;
     // A node by a path of names from a root ("Armature/Scalp"), or −1.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/animation_player.h"
 #include "engine/material.h"
 #include "engine/texture.h"
 
@@ -127,6 +128,11 @@ std::unique_ptr<Node3D> ModelScene::instantiate(const std::string& root_name) co
         std::vector<int> bones(s.joints.size());
         for (size_t j = 0; j < bones.size(); ++j) bones[j] = static_cast<int>(j);
         mesh_nodes[i]->set_skin(skeletons[skin], std::move(bones), s.inverse_binds);
+    }
+    if (!m.clips.empty() && !skeletons.empty() && skeletons[0]) {
+        auto player = std::make_unique<AnimationPlayer>();
+        player->bind(model_, skeletons[0]);
+        root->add_child(std::move(player));
     }
     return root;
 }
