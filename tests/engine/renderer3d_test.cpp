@@ -398,3 +398,29 @@ TEST_F(RenderFixture, CanvasLayersDrawOverTheScene) {
         EXPECT_EQ(scene.g, 0) << int(mode);
     }
 }
+
+TEST_F(RenderFixture, NormalsStayPerpendicularUnderNonUniformScale) {
+    // A quad tilted 45° about x, then stretched 3× along y: its true normal leans toward the
+    // camera (Lambert 0.949 for a light along −z); the scaled normal would give 0.316.
+    camera->position = {0, 0, 4};
+    auto* light = add(std::make_unique<DirectionalLight3D>());
+    light->specular = 0;
+    auto quad = make_mesh(quad_surface({0.8f, 0.8f}));
+    const Quat tilt = Quat::axis_angle({1, 0, 0}, PI / 4);
+    auto* stretched = add(std::make_unique<Node3D>("stretched"));
+    stretched->scale = {1, 3, 1};
+    add_mesh(quad, plain({0.8f, 0.8f, 0.8f, 1}), {-1, 0, 0}, stretched)->rotation = tilt;
+    // The same transform as one instance of a batch.
+    auto mm = std::make_shared<MultiMesh>();
+    mm->mesh = quad;
+    mm->set_instance_count(1);
+    mm->set_transform(0, {Basis::from_scale({1, 3, 1}) * Basis::from_quat(tilt), {1, 0, 0}});
+    auto batch = std::make_unique<MultiMeshInstance3D>();
+    batch->multimesh = mm;
+    batch->material_override = plain({0.8f, 0.8f, 0.8f, 1});
+    add(std::move(batch));
+    draw();
+    const int want = int(0.8f * 0.9487f * 255);
+    EXPECT_NEAR(grey_at({-1, 0, 0}), want, 4);
+    EXPECT_NEAR(grey_at({1, 0, 0}), want, 4);
+}
