@@ -67,6 +67,7 @@ struct GpuSurface {
 struct GpuMesh : GpuResource {
     std::vector<GpuSurface> surfaces;
     ~GpuMesh() override {
+        if (!owner_alive()) return;
         for (GpuSurface& s : surfaces) {
             glDeleteVertexArrays(1, &s.vao);
             glDeleteBuffers(1, &s.vbo);
@@ -78,14 +79,18 @@ struct GpuMesh : GpuResource {
 
 struct GpuTexture : GpuResource {
     GLuint id = 0;
-    ~GpuTexture() override { glDeleteTextures(1, &id); }
+    ~GpuTexture() override {
+        if (owner_alive()) glDeleteTextures(1, &id);
+    }
 };
 
 struct GpuSkin : GpuResource {
     GLuint tex = 0;
     int width = 0;
     std::vector<float> data;
-    ~GpuSkin() override { glDeleteTextures(1, &tex); }
+    ~GpuSkin() override {
+        if (owner_alive()) glDeleteTextures(1, &tex);
+    }
 };
 
 struct GpuBatch : GpuResource {
@@ -94,6 +99,7 @@ struct GpuBatch : GpuResource {
     const GpuMesh* mesh = nullptr;
     uint64_t mesh_revision = 0;
     ~GpuBatch() override {
+        if (!owner_alive()) return;
         glDeleteBuffers(1, &inst_vbo);
         if (!vaos.empty()) glDeleteVertexArrays(static_cast<GLsizei>(vaos.size()), vaos.data());
     }
@@ -210,9 +216,15 @@ GpuSurface upload_surface(const MeshSurface& s) {
     return g;
 }
 
-GpuMesh* gpu_mesh(const Mesh& mesh) {
-    if (!mesh.gpu || mesh.gpu_revision != mesh.revision()) {
+// The GPU copy of a CPU object, when `renderer` made it.
+bool ours(const std::shared_ptr<GpuResource>& g, const std::shared_ptr<const void>& renderer) {
+    return g && g->owned_by(renderer);
+}
+
+GpuMesh* gpu_mesh(const Mesh& mesh, const std::shared_ptr<const void>& renderer) {
+    if (!ours(mesh.gpu, renderer) || mesh.gpu_revision != mesh.revision()) {
         auto g = std::make_shared<GpuMesh>();
+        g->owner = renderer;
         for (const MeshSurface& s : mesh.surfaces()) g->surfaces.push_back(upload_surface(s));
         mesh.gpu = g;
         mesh.gpu_revision = mesh.revision();
@@ -220,13 +232,15 @@ GpuMesh* gpu_mesh(const Mesh& mesh) {
     return static_cast<GpuMesh*>(mesh.gpu.get());
 }
 
-void upload_texture(const Texture& t, float max_aniso) {
+void upload_texture(const Texture& t, float max_aniso, const std::shared_ptr<const void>& renderer) {
     const uint64_t settings = (t.mipmaps ? 1 : 0) | (t.linear ? 2 : 0) | (t.repeat ? 4 : 0) |
                               (static_cast<uint64_t>(std::clamp(t.anisotropy, 1.0f, 16.0f)) << 3);
+    if (!ours(t.gpu, renderer)) t.gpu.reset();
     const bool fresh = !t.gpu || t.gpu_revision != t.image().revision();
     if (!fresh && t.gpu_settings == settings) return;
     if (!t.gpu) {
         auto g = std::make_shared<GpuTexture>();
+        g->owner = renderer;
         glGenTextures(1, &g->id);
         t.gpu = g;
     }
@@ -335,6 +349,8 @@ struct Renderer3D::Internal {
     int scene_w = 0, scene_h = 0;
     GLuint shadow_fbo = 0, shadow_tex = 0;
     int shadow_w = 0, shadow_h = 0;
+    // Stands for this renderer (and its context) in the GPU copies it makes.
+    std::shared_ptr<const void> token = std::make_shared<int>(0);
     GLuint empty_vao = 0;
     GLuint white_tex = 0;
     float max_aniso = 1.0f;
@@ -440,8 +456,9 @@ struct Renderer3D::Internal {
     // Bone matrices of a skinned node, one slot per joint index its surfaces use: joints
     // the skin does not bind keep the identity, so bad joint indices never read past the texture.
     GpuSkin* skin_for(const MeshInstance3D& mi, const Skeleton3D& sk, int slots) {
-        if (!mi.gpu) {
+        if (!ours(mi.gpu, token)) {
             auto g = std::make_shared<GpuSkin>();
+            g->owner = token;
             glGenTextures(1, &g->tex);
             bind_for_upload(g->tex);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -474,7 +491,11 @@ struct Renderer3D::Internal {
     }
 
     GLuint batch_vao(const MultiMesh& mm, const GpuMesh& gm, size_t surface) {
-        if (!mm.gpu) mm.gpu = std::make_shared<GpuBatch>();
+        if (!ours(mm.gpu, token)) {
+            mm.gpu = std::make_shared<GpuBatch>();
+            mm.gpu->owner = token;
+            mm.gpu_revision = 0;
+        }
         auto* b = static_cast<GpuBatch*>(mm.gpu.get());
         if (!b->inst_vbo) glGenBuffers(1, &b->inst_vbo);
         if (mm.gpu_revision != mm.revision()) {
@@ -692,7 +713,7 @@ void Renderer3D::render(Node* root, int width, int height) {
             }
             const Aabb world = local.transformed(model).grown(mi->extra_cull_margin);
             const bool on_screen = inside(planes, world);
-            GpuMesh* gm = gpu_mesh(*mi->mesh);
+            GpuMesh* gm = gpu_mesh(*mi->mesh, in.token);
             int slots = 0;
             for (const GpuSurface& gs : gm->surfaces) slots = std::max(slots, gs.joint_slots);
             GpuSkin* skin = skinned ? in.skin_for(*mi, *sk, slots) : nullptr;
@@ -722,7 +743,7 @@ void Renderer3D::render(Node* root, int width, int height) {
             }
             const Aabb world = batch->bounds().transformed(g).grown(mm->extra_cull_margin);
             const bool on_screen = inside(planes, world);
-            GpuMesh* gm = gpu_mesh(*batch->mesh);
+            GpuMesh* gm = gpu_mesh(*batch->mesh, in.token);
             for (size_t s = 0; s < gm->surfaces.size(); ++s) {
                 Internal::Item it;
                 it.gs = &gm->surfaces[s];
@@ -981,7 +1002,7 @@ void Renderer3D::render(Node* root, int width, int height) {
                 emission = Vec3{s->emission.r, s->emission.g, s->emission.b} * s->emission_energy;
                 uv_scale = s->uv_scale;
                 if (s->albedo_texture) {
-                    upload_texture(*s->albedo_texture, in.max_aniso);
+                    upload_texture(*s->albedo_texture, in.max_aniso, in.token);
                     glActiveTexture(GL_TEXTURE0);
                     glBindTexture(GL_TEXTURE_2D, static_cast<GpuTexture*>(s->albedo_texture->gpu.get())->id);
                     glUniform1i(p->uniform("u_albedo_tex"), 0);
@@ -995,7 +1016,7 @@ void Renderer3D::render(Node* root, int width, int height) {
                         const auto* tex = std::get_if<std::shared_ptr<Texture>>(&v);
                         glActiveTexture(GL_TEXTURE0 + unit);
                         if (tex && *tex) {
-                            upload_texture(**tex, in.max_aniso);
+                            upload_texture(**tex, in.max_aniso, in.token);
                             glActiveTexture(GL_TEXTURE0 + unit);
                             glBindTexture(GL_TEXTURE_2D, static_cast<GpuTexture*>((*tex)->gpu.get())->id);
                         } else {

@@ -424,3 +424,25 @@ TEST_F(RenderFixture, NormalsStayPerpendicularUnderNonUniformScale) {
     EXPECT_NEAR(grey_at({-1, 0, 0}), want, 4);
     EXPECT_NEAR(grey_at({1, 0, 0}), want, 4);
 }
+
+TEST_F(RenderFixture, MeshesAndTexturesKeptAcrossContextsDrawInTheNewOne) {
+    // A mesh and a texture kept for the whole run are drawn by one renderer, then by a new
+    // renderer on a new context once the first has gone.
+    auto quad = make_mesh(quad_surface({2, 2}));
+    auto m = plain({1, 1, 1, 1}, true);
+    m->albedo_texture = Texture::from_image(Image(2, 2, ImageFormat::RGBA8, {0, 1, 0, 1}));
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            TearDown();
+            engine.reset();
+            SetUp();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        camera->position = {0, 0, 3};
+        add_mesh(quad, m, {});
+        draw();
+        const Rgb c = at_point({0, 0, 0});
+        EXPECT_EQ(c.g, 255) << round;
+        EXPECT_EQ(c.r + c.b, 0) << round;
+    }
+}
