@@ -96,8 +96,8 @@ struct GpuSkin : GpuResource {
 struct GpuBatch : GpuResource {
     GLuint inst_vbo = 0;
     std::vector<GLuint> vaos;
-    const GpuMesh* mesh = nullptr;
-    uint64_t mesh_revision = 0;
+    // The GPU mesh the vertex arrays were made for (a weak link: an address can be reused).
+    std::weak_ptr<GpuResource> mesh;
     ~GpuBatch() override {
         if (!owner_alive()) return;
         glDeleteBuffers(1, &inst_vbo);
@@ -516,8 +516,9 @@ struct Renderer3D::Internal {
                          GL_DYNAMIC_DRAW);
             mm.gpu_revision = mm.revision();
         }
-        if (b->mesh != &gm || b->mesh_revision != mm.mesh->revision() ||
-            b->vaos.size() != gm.surfaces.size()) {
+        const bool same_mesh =
+            !b->mesh.owner_before(mm.mesh->gpu) && !mm.mesh->gpu.owner_before(b->mesh) && !b->mesh.expired();
+        if (!same_mesh || b->vaos.size() != gm.surfaces.size()) {
             if (!b->vaos.empty()) glDeleteVertexArrays(static_cast<GLsizei>(b->vaos.size()), b->vaos.data());
             b->vaos.assign(gm.surfaces.size(), 0);
             glGenVertexArrays(static_cast<GLsizei>(b->vaos.size()), b->vaos.data());
@@ -533,8 +534,7 @@ struct Renderer3D::Internal {
                 }
             }
             glBindVertexArray(0);
-            b->mesh = &gm;
-            b->mesh_revision = mm.mesh->revision();
+            b->mesh = mm.mesh->gpu;
         }
         return b->vaos[surface];
     }

@@ -446,3 +446,20 @@ TEST_F(RenderFixture, MeshesAndTexturesKeptAcrossContextsDrawInTheNewOne) {
         EXPECT_EQ(c.r + c.b, 0) << round;
     }
 }
+
+TEST_F(RenderFixture, BatchDrawsItsNewMeshAfterASwap) {
+    camera->position = {0, 0, 6};
+    auto mm = std::make_shared<MultiMesh>();
+    mm->mesh = make_mesh(box_surface());
+    mm->set_instance_count(1);
+    auto node = std::make_unique<MultiMeshInstance3D>();
+    node->multimesh = mm;
+    node->material_override = plain({1, 1, 1, 1}, true);
+    add(std::move(node));
+    draw();
+    EXPECT_EQ(grey_at({1.5f, 0, 0}), 0);
+    // The old mesh goes away with the swap; the new one, four metres wide, is what shows.
+    mm->mesh = make_mesh(quad_surface({4, 4}));
+    draw();
+    EXPECT_EQ(grey_at({1.5f, 0, 0}), 255);
+}
