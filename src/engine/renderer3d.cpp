@@ -236,7 +236,7 @@ void upload_texture(const Texture& t, float max_aniso, const std::shared_ptr<con
     const uint64_t settings = (t.mipmaps ? 1 : 0) | (t.linear ? 2 : 0) | (t.repeat ? 4 : 0) |
                               (static_cast<uint64_t>(std::clamp(t.anisotropy, 1.0f, 16.0f)) << 3);
     if (!ours(t.gpu, renderer)) t.gpu.reset();
-    const bool fresh = !t.gpu || t.gpu_revision != t.image().revision();
+    const bool fresh = !t.gpu || t.gpu_revision != t.revision();
     if (!fresh && t.gpu_settings == settings) return;
     if (!t.gpu) {
         auto g = std::make_shared<GpuTexture>();
@@ -276,7 +276,7 @@ void upload_texture(const Texture& t, float max_aniso, const std::shared_ptr<con
     if (max_aniso > 1.0f)
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
                         t.linear && t.mipmaps ? std::clamp(t.anisotropy, 1.0f, max_aniso) : 1.0f);
-    t.gpu_revision = img.revision();
+    t.gpu_revision = t.revision();
     t.gpu_settings = settings;
 }
 

@@ -463,3 +463,22 @@ TEST_F(RenderFixture, BatchDrawsItsNewMeshAfterASwap) {
     draw();
     EXPECT_EQ(grey_at({1.5f, 0, 0}), 255);
 }
+
+TEST_F(RenderFixture, TextureFollowsAReplacedImageAndRawPixelEdits) {
+    camera->position = {0, 0, 3};
+    auto tex = Texture::from_image(Image(2, 2, ImageFormat::RGBA8, {1, 0, 0, 1}));
+    auto m = plain({1, 1, 1, 1}, true);
+    m->albedo_texture = tex;
+    add_mesh(make_mesh(quad_surface({2, 2})), m, {});
+    draw();
+    EXPECT_EQ(at_point({0, 0, 0}).r, 255);
+    // A new image of the same history as the old one.
+    tex->set_image(Image(2, 2, ImageFormat::RGBA8, {0, 1, 0, 1}));
+    draw();
+    EXPECT_EQ(at_point({0, 0, 0}).g, 255);
+    EXPECT_EQ(at_point({0, 0, 0}).r, 0);
+    // Bytes written straight into the pixels.
+    for (size_t i = 0; i < tex->edit_image().data().size(); i += 4) tex->edit_image().data()[i + 2] = 255;
+    draw();
+    EXPECT_EQ(at_point({0, 0, 0}).b, 255);
+}
