@@ -15,6 +15,8 @@ class Material;
 
 // The renderer's limit on morph targets per surface; models with more drop the rest.
 constexpr int MAX_MORPH_TARGETS = 40;
+// Bones one skinned draw can use; vertices naming a joint beyond them stay in place.
+constexpr int MAX_SKIN_JOINTS = 1024;
 
 // Something the renderer keeps on the GPU for a CPU object (buffers, textures). It
 // remembers the renderer (and so the GL context) that made it: another renderer makes

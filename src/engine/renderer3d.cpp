@@ -159,9 +159,13 @@ GpuSurface upload_surface(const MeshSurface& s) {
     }
     if (g.skinned) {
         g.off_joints = data.size() * 4;
+        // Joints past the last bone slot read the slot after it, which holds the identity.
         for (const auto& j : s.joints) {
-            data.insert(data.end(), {float(j[0]), float(j[1]), float(j[2]), float(j[3])});
-            for (uint16_t k : j) g.joint_slots = std::max(g.joint_slots, k + 1);
+            for (int k = 0; k < 4; ++k) {
+                const int slot = std::min<int>(j[k], MAX_SKIN_JOINTS);
+                data.push_back(static_cast<float>(slot));
+                g.joint_slots = std::max(g.joint_slots, slot + 1);
+            }
         }
         g.off_weights = data.size() * 4;
         for (const Vec4& w : s.weights) data.insert(data.end(), {w.x, w.y, w.z, w.w});
@@ -466,10 +470,11 @@ struct Renderer3D::Internal {
             mi.gpu = g;
         }
         auto* g = static_cast<GpuSkin*>(mi.gpu.get());
-        const size_t n = std::max<size_t>({mi.joint_bones().size(), static_cast<size_t>(slots), 1});
+        const size_t bound = std::min<size_t>(mi.joint_bones().size(), MAX_SKIN_JOINTS);
+        const size_t n = std::max<size_t>({bound, static_cast<size_t>(slots), 1});
         g->data.assign(n * 12, 0.0f);
         for (size_t j = 0; j < n; ++j) g->data[j * 12] = g->data[j * 12 + 5] = g->data[j * 12 + 10] = 1.0f;
-        for (size_t j = 0; j < mi.joint_bones().size(); ++j) {
+        for (size_t j = 0; j < bound; ++j) {
             const Transform m = sk.skeleton.global_pose(mi.joint_bones()[j]) * mi.inverse_binds()[j];
             float* r = &g->data[j * 12];
             for (int row = 0; row < 3; ++row) {

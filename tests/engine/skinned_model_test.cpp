@@ -117,15 +117,18 @@ TEST_F(SkinnedModel, ModelMaterialsAndTexturesDraw) {
 }
 
 TEST_F(SkinnedModel, JointsTheSkinDoesNotBindStayInPlace) {
-    MeshSurface s = quad_surface({0.5f, 0.5f});
-    s.joints.assign(s.vertex_count(), {999, 0, 0, 0});
-    s.weights.assign(s.vertex_count(), Vec4{1, 0, 0, 0});
-    s.material = plain({0, 1, 0, 1}, true);
-    body->material_override = nullptr;
-    body->mesh = make_mesh(std::move(s));
     sk->skeleton.set_pose_rotation(sk->skeleton.find_bone("Root"), Quat::axis_angle({0, 0, 1}, 1.0f));
-    draw();
-    EXPECT_GT(at_point({0, 0, 0}).g, 200);
+    body->material_override = nullptr;
+    // Up to the largest index a vertex can name, more bone slots than any texture row holds.
+    for (uint16_t joint : {uint16_t{999}, uint16_t{65535}}) {
+        MeshSurface s = quad_surface({0.5f, 0.5f});
+        s.joints.assign(s.vertex_count(), {joint, 0, 0, 0});
+        s.weights.assign(s.vertex_count(), Vec4{1, 0, 0, 0});
+        s.material = plain({0, 1, 0, 1}, true);
+        body->mesh = make_mesh(std::move(s));
+        draw();
+        EXPECT_GT(at_point({0, 0, 0}).g, 200) << joint;
+    }
 }
 
 TEST_F(SkinnedModel, SwappedMeshKeepsTheSkin) {
