@@ -225,11 +225,31 @@ bool ours(const std::shared_ptr<GpuResource>& g, const std::shared_ptr<const voi
     return g && g->owned_by(renderer);
 }
 
+// Whether a surface can be uploaded as it is: every index names a vertex and every morph
+// target has an offset per vertex (an edit not followed by Mesh::changed() may break both).
+bool safe_to_upload(const MeshSurface& s) {
+    const size_t n = s.vertex_count();
+    for (const MorphTarget& t : s.morphs)
+        if (t.positions.size() != n) return false;
+    if (s.indices.size() % 3) return false;
+    for (uint32_t i : s.indices)
+        if (i >= n) return false;
+    return true;
+}
+
 GpuMesh* gpu_mesh(const Mesh& mesh, const std::shared_ptr<const void>& renderer) {
     if (!ours(mesh.gpu, renderer) || mesh.gpu_revision != mesh.revision()) {
         auto g = std::make_shared<GpuMesh>();
         g->owner = renderer;
-        for (const MeshSurface& s : mesh.surfaces()) g->surfaces.push_back(upload_surface(s));
+        for (const MeshSurface& s : mesh.surfaces()) {
+            if (safe_to_upload(s)) {
+                g->surfaces.push_back(upload_surface(s));
+                continue;
+            }
+            MeshSurface sound = s;
+            sound.sanitize();
+            g->surfaces.push_back(upload_surface(sound));
+        }
         mesh.gpu = g;
         mesh.gpu_revision = mesh.revision();
     }

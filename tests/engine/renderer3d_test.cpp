@@ -482,3 +482,17 @@ TEST_F(RenderFixture, TextureFollowsAReplacedImageAndRawPixelEdits) {
     draw();
     EXPECT_EQ(at_point({0, 0, 0}).b, 255);
 }
+
+TEST_F(RenderFixture, SurfaceEditedWithoutChangedStillDrawsSafely) {
+    // Edits made through edit_surface() but never announced with changed(): a morph target
+    // without offsets and a triangle past the vertices must not be read out of range.
+    camera->position = {0, 0, 3};
+    auto mesh = make_mesh(quad_surface({2, 2}));
+    MeshSurface& s = mesh->edit_surface(0);
+    s.morphs.push_back(MorphTarget{"broken", {}, {}});
+    s.indices.insert(s.indices.end(), {0, 1, 1000000});
+    auto* node = add_mesh(mesh, plain({1, 1, 1, 1}, true), {});
+    node->set_morph_weight(0, 1);
+    draw();
+    EXPECT_EQ(grey_at({0, 0, 0}), 255);
+}
