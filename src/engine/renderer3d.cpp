@@ -903,6 +903,47 @@ void Renderer3D::render(Node* root, int width, int height) {
         return f;
     };
 
+    // A shader material's parameters, in the main pass and (for shaders that move vertices)
+    // in the shadow pass, so that a shadow follows the surface it belongs to.
+    auto bind_params = [&](ShaderProgram& p, const ShaderMaterial& sm) {
+        int unit = FIRST_USER_SAMPLER;
+        for (const ShaderParam& param : sm.shader()->params()) {
+            const GLint loc = p.uniform(param.name.c_str());
+            const ParamValue v = sm.get(param.name);
+            if (param.type == ParamType::SAMPLER2D) {
+                const auto* tex = std::get_if<std::shared_ptr<Texture>>(&v);
+                glActiveTexture(GL_TEXTURE0 + unit);
+                if (tex && *tex) {
+                    upload_texture(**tex, in.max_aniso, in.token);
+                    glActiveTexture(GL_TEXTURE0 + unit);
+                    glBindTexture(GL_TEXTURE_2D, static_cast<GpuTexture*>((*tex)->gpu.get())->id);
+                } else {
+                    glBindTexture(GL_TEXTURE_2D, in.white_tex);
+                }
+                if (loc >= 0) glUniform1i(loc, unit);
+                ++unit;
+                continue;
+            }
+            if (loc < 0) continue;
+            if (auto* x = std::get_if<int>(&v))
+                glUniform1i(loc, *x);
+            else if (auto* y = std::get_if<float>(&v))
+                glUniform1f(loc, *y);
+            else if (auto* b = std::get_if<bool>(&v))
+                glUniform1i(loc, *b ? 1 : 0);
+            else if (auto* v2 = std::get_if<Vec2>(&v))
+                glUniform2f(loc, v2->x, v2->y);
+            else if (auto* v3 = std::get_if<Vec3>(&v))
+                glUniform3f(loc, v3->x, v3->y, v3->z);
+            else if (auto* v4 = std::get_if<Vec4>(&v))
+                glUniform4f(loc, v4->x, v4->y, v4->z, v4->w);
+            else if (auto* c = std::get_if<Color>(&v))
+                glUniform4f(loc, c->r, c->g, c->b, c->a);
+            else if (auto* mb = std::get_if<Basis>(&v))
+                set_mat3(loc, *mb);
+        }
+    };
+
     // Shadow pass.
     if (sh.on) {
         const DirectionalLight3D& L = *in.lights[sh.light].light;
@@ -936,6 +977,8 @@ void Renderer3D::render(Node* root, int width, int height) {
                 if (!p) continue;
                 glUseProgram(p->id());
                 bind_common(*p, it, lv, lp);
+                if (f & F_USER_VERTEX)
+                    bind_params(*p, *static_cast<const ShaderMaterial*>(it.material.get()));
                 // Closed meshes cast from their front faces only, which halves the triangles set up.
                 if (it.material && it.material->double_sided)
                     glDisable(GL_CULL_FACE);
@@ -1033,42 +1076,7 @@ void Renderer3D::render(Node* root, int width, int height) {
                     glUniform1i(p->uniform("u_albedo_tex"), 0);
                 }
             } else if (auto* sm = dynamic_cast<const ShaderMaterial*>(m)) {
-                int unit = FIRST_USER_SAMPLER;
-                for (const ShaderParam& param : sm->shader()->params()) {
-                    const GLint loc = p->uniform(param.name.c_str());
-                    const ParamValue v = sm->get(param.name);
-                    if (param.type == ParamType::SAMPLER2D) {
-                        const auto* tex = std::get_if<std::shared_ptr<Texture>>(&v);
-                        glActiveTexture(GL_TEXTURE0 + unit);
-                        if (tex && *tex) {
-                            upload_texture(**tex, in.max_aniso, in.token);
-                            glActiveTexture(GL_TEXTURE0 + unit);
-                            glBindTexture(GL_TEXTURE_2D, static_cast<GpuTexture*>((*tex)->gpu.get())->id);
-                        } else {
-                            glBindTexture(GL_TEXTURE_2D, in.white_tex);
-                        }
-                        if (loc >= 0) glUniform1i(loc, unit);
-                        ++unit;
-                        continue;
-                    }
-                    if (loc < 0) continue;
-                    if (auto* x = std::get_if<int>(&v))
-                        glUniform1i(loc, *x);
-                    else if (auto* y = std::get_if<float>(&v))
-                        glUniform1f(loc, *y);
-                    else if (auto* b = std::get_if<bool>(&v))
-                        glUniform1i(loc, *b ? 1 : 0);
-                    else if (auto* v2 = std::get_if<Vec2>(&v))
-                        glUniform2f(loc, v2->x, v2->y);
-                    else if (auto* v3 = std::get_if<Vec3>(&v))
-                        glUniform3f(loc, v3->x, v3->y, v3->z);
-                    else if (auto* v4 = std::get_if<Vec4>(&v))
-                        glUniform4f(loc, v4->x, v4->y, v4->z, v4->w);
-                    else if (auto* c = std::get_if<Color>(&v))
-                        glUniform4f(loc, c->r, c->g, c->b, c->a);
-                    else if (auto* mb = std::get_if<Basis>(&v))
-                        set_mat3(loc, *mb);
-                }
+                bind_params(*p, *sm);
             }
             glUniform4f(p->uniform("u_albedo"), albedo.r, albedo.g, albedo.b, albedo.a);
             glUniform2f(p->uniform("u_uv_scale"), uv_scale.x, uv_scale.y);

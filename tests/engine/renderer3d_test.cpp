@@ -128,6 +128,26 @@ TEST_P(ShadowSplits, CastingBoxDarkensThePlaneAndANonCasterDoesNot) {
 
 INSTANTIATE_TEST_SUITE_P(OneAndTwo, ShadowSplits, ::testing::Values(1, 2));
 
+TEST_F(RenderFixture, ShadowFollowsAShaderThatMovesVerticesByItsParameters) {
+    camera->position = {0, 6, 6};
+    camera->look_at({0, 0, 0});
+    add_mesh(make_mesh(quad_surface({30, 30}, QuadFacing::Y)), plain({0.8f, 0.8f, 0.8f, 1}), {});
+    auto mover = std::make_shared<ShaderMaterial>(Shader::from_source(R"(
+uniform float shift = 0.0;
+void vertex() { VERTEX.x += shift; }
+)"));
+    mover->set("shift", 3.0f);
+    add_mesh(make_mesh(box_surface()), mover, {-1.5f, 1.5f, 0});
+    auto* sun = add(std::make_unique<DirectionalLight3D>());
+    sun->rotation = Quat::axis_angle({1, 0, 0}, -PI / 2);
+    sun->specular = 0;
+    sun->shadow_enabled = true;
+    sun->shadow_max_distance = 20;
+    draw();
+    EXPECT_LT(grey_at({1.5f, 0, 0}), 20);         // under the box where the shader put it
+    EXPECT_NEAR(grey_at({-1.5f, 0, 0}), 204, 4);  // nothing left where the mesh itself is
+}
+
 TEST_F(RenderFixture, ShadowsFromTheFarSplitReachBeyondTheNearOne) {
     camera->position = {0, 12, 0};
     camera->look_at({0, 0, -30});
