@@ -510,17 +510,26 @@ ModelLoadResult load_gltf(const uint8_t* bytes, size_t size) {
     for (const tinygltf::Skin& src : m.skins) {
         ModelSkin skin;
         skin.name = src.name;
-        for (int j : src.joints)
-            if (j >= 0 && j < node_count &&
-                std::find(skin.joints.begin(), skin.joints.end(), j) == skin.joints.end())
+        // Vertices index the file's joint list as it is, so a bad or repeated entry keeps its
+        // place: a repeated node shares its bone, a bad one binds nothing.
+        std::vector<int> bone_of(m.nodes.size(), -1);
+        for (int j : src.joints) {
+            if (skin.slots.size() == static_cast<size_t>(MAX_SKIN_JOINTS)) {
+                result.warnings.emplace_back("a skin's joints beyond the limit were dropped");
+                break;
+            }
+            if (j >= 0 && j < node_count && bone_of[j] < 0) {
+                bone_of[j] = static_cast<int>(skin.joints.size());
                 skin.joints.push_back(j);
-        skin.inverse_binds.assign(skin.joints.size(), Transform{});
+            }
+            skin.slots.push_back(j >= 0 && j < node_count ? bone_of[j] : -1);
+        }
+        skin.inverse_binds.assign(skin.slots.size(), Transform{});
         std::vector<double> v;
         int c;
         size_t count;
-        if (src.inverseBindMatrices >= 0 && reader.read(src.inverseBindMatrices, v, c, count) && c == 16 &&
-            skin.joints.size() == src.joints.size()) {
-            for (size_t i = 0; i < count && i < skin.joints.size(); ++i)
+        if (src.inverseBindMatrices >= 0 && reader.read(src.inverseBindMatrices, v, c, count) && c == 16) {
+            for (size_t i = 0; i < count && i < skin.slots.size(); ++i)
                 skin.inverse_binds[i] = from_matrix(&v[16 * i]);
         }
         model->skins.push_back(std::move(skin));

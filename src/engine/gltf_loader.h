@@ -49,7 +49,10 @@ struct ModelMesh {
 
 struct ModelSkin {
     std::string name;
-    std::vector<int> joints;  // node indices, in the order the vertices' joint indices use
+    std::vector<int> joints;  // node indices, one bone each, each node once
+    // Per joint index the vertices use (the file's joint list): the bone in `joints`, or −1
+    // for an entry that names no usable node; and that entry's inverse bind matrix.
+    std::vector<int> slots;
     std::vector<Transform> inverse_binds;
 };
 

@@ -495,6 +495,7 @@ struct Renderer3D::Internal {
         g->data.assign(n * 12, 0.0f);
         for (size_t j = 0; j < n; ++j) g->data[j * 12] = g->data[j * 12 + 5] = g->data[j * 12 + 10] = 1.0f;
         for (size_t j = 0; j < bound; ++j) {
+            if (!sk.skeleton.valid(mi.joint_bones()[j])) continue;  // binds nothing: stays in place
             const Transform m = sk.skeleton.global_pose(mi.joint_bones()[j]) * mi.inverse_binds()[j];
             float* r = &g->data[j * 12];
             for (int row = 0; row < 3; ++row) {
