@@ -99,17 +99,23 @@ class Reader {
         const int csize = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(a.componentType));
         if (comps <= 0 || csize <= 0) return fail("accessor of unknown type");
         count = a.count;
-        if (count > (1u << 26)) return fail("accessor too large");
+        // Every read counts against one budget for the whole model, so that neither a huge
+        // count nor many primitives reading the same accessor can take memory without bound.
+        if (count > budget_ / static_cast<size_t>(comps)) return fail("model data beyond the size limit");
+        const size_t sparse_count = a.sparse.isSparse ? static_cast<size_t>(std::max(a.sparse.count, 0)) : 0;
+        if (a.sparse.isSparse && (a.sparse.count < 0 || sparse_count > count))
+            return fail("broken sparse accessor");
+        budget_ -= count * comps;
         out.assign(count * comps, 0.0);
         if (a.bufferView >= 0 && !read_view(a.bufferView, a.byteOffset, a.componentType, a.normalized, comps,
                                             csize, count, out.data()))
             return false;
         if (a.sparse.isSparse) {
             const auto& sp = a.sparse;
-            std::vector<double> idx(sp.count), val(static_cast<size_t>(sp.count) * comps);
+            std::vector<double> idx(sparse_count), val(sparse_count * comps);
             const int isize =
                 tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(sp.indices.componentType));
-            if (sp.count < 0 || isize <= 0 ||
+            if (isize <= 0 ||
                 !read_view(sp.indices.bufferView, sp.indices.byteOffset, sp.indices.componentType, false, 1,
                            isize, idx.size(), idx.data()) ||
                 !read_view(sp.values.bufferView, sp.values.byteOffset, a.componentType, a.normalized, comps,
@@ -168,6 +174,7 @@ class Reader {
 
     const tinygltf::Model& m_;
     std::vector<std::string>& warnings_;
+    size_t budget_ = size_t{1} << 24;  // values (a few hundred thousand vertices with every attribute)
 };
 
 Transform from_matrix(const double* m) {
@@ -256,7 +263,82 @@ void read_primitive(const tinygltf::Model& m, const tinygltf::Primitive& prim, R
     out.surface_materials.push_back(mat);
 }
 
+void read_clip(const tinygltf::Animation& src, int node_count, Reader& r, ModelData& model) {
+    ModelClip clip;
+    clip.name = src.name;
+    std::vector<double> in, out;
+    int ci, co;
+    size_t ni, no;
+    for (const tinygltf::AnimationChannel& ch : src.channels) {
+        ModelChannel c;
+        if (ch.target_path == "translation")
+            c.path = ModelChannel::TRANSLATION;
+        else if (ch.target_path == "rotation")
+            c.path = ModelChannel::ROTATION;
+        else if (ch.target_path == "scale")
+            c.path = ModelChannel::SCALE;
+        else
+            continue;  // morph weights are set by the game, not by clips
+        if (ch.target_node < 0 || ch.target_node >= node_count || ch.sampler < 0 ||
+            ch.sampler >= static_cast<int>(src.samplers.size())) {
+            r.fail("an animation channel without a node or sampler was skipped");
+            continue;
+        }
+        const tinygltf::AnimationSampler& sm = src.samplers[ch.sampler];
+        const int want = c.path == ModelChannel::ROTATION ? 4 : 3;
+        if (!r.read(sm.input, in, ci, ni) || ci != 1 || ni == 0 || !r.read(sm.output, out, co, no) ||
+            co != want) {
+            r.fail("an animation channel with unreadable keys was skipped");
+            continue;
+        }
+        const bool cubic = sm.interpolation == "CUBICSPLINE";
+        if (no != (cubic ? ni * 3 : ni)) {
+            r.fail("an animation channel whose keys and values differ in count was skipped");
+            continue;
+        }
+        c.node = ch.target_node;
+        c.step = sm.interpolation == "STEP";
+        c.times.resize(ni);
+        c.values.resize(ni);
+        bool sorted = true;
+        for (size_t k = 0; k < ni; ++k) {
+            c.times[k] = static_cast<float>(in[k]);
+            if (!(c.times[k] >= 0) || (k > 0 && c.times[k] < c.times[k - 1])) sorted = false;
+            const double* v = &out[(cubic ? 3 * k + 1 : k) * want];  // a cubic key's middle value
+            c.values[k] = {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
+                           want == 4 ? static_cast<float>(v[3]) : 0.0f};
+            if (c.path == ModelChannel::ROTATION) {
+                const Quat q = Quat{c.values[k].x, c.values[k].y, c.values[k].z, c.values[k].w}.normalized();
+                c.values[k] = {q.x, q.y, q.z, q.w};
+            }
+        }
+        if (!sorted || !std::isfinite(c.times.back())) {
+            r.fail("an animation channel with unordered key times was skipped");
+            continue;
+        }
+        clip.length = std::max(clip.length, c.times.back());
+        clip.channels.push_back(std::move(c));
+    }
+    model.clips.push_back(std::move(clip));
+}
+
 }  // namespace
+
+Vec4 ModelChannel::sample(float t) const {
+    if (times.empty())
+        return path == ROTATION ? Vec4{0, 0, 0, 1} : (path == SCALE ? Vec4{1, 1, 1, 0} : Vec4{});
+    if (!(t > times.front())) return values.front();
+    if (t >= times.back()) return values.back();
+    const size_t k = static_cast<size_t>(std::upper_bound(times.begin(), times.end(), t) - times.begin());
+    const Vec4 a = values[k - 1], b = values[k];
+    const float span = times[k] - times[k - 1];
+    const float f = step || span <= 0 ? 0.0f : (t - times[k - 1]) / span;
+    if (path == ROTATION) {
+        const Quat q = slerp({a.x, a.y, a.z, a.w}, {b.x, b.y, b.z, b.w}, f);
+        return {q.x, q.y, q.z, q.w};
+    }
+    return a + Vec4{b.x - a.x, b.y - a.y, b.z - a.z, 0} * f;
+}
 
 int ModelData::find_node(std::string_view name) const {
     for (size_t i = 0; i < nodes.size(); ++i)
@@ -428,17 +510,26 @@ ModelLoadResult load_gltf(const uint8_t* bytes, size_t size) {
     for (const tinygltf::Skin& src : m.skins) {
         ModelSkin skin;
         skin.name = src.name;
-        for (int j : src.joints)
-            if (j >= 0 && j < node_count &&
-                std::find(skin.joints.begin(), skin.joints.end(), j) == skin.joints.end())
+        // Vertices index the file's joint list as it is, so a bad or repeated entry keeps its
+        // place: a repeated node shares its bone, a bad one binds nothing.
+        std::vector<int> bone_of(m.nodes.size(), -1);
+        for (int j : src.joints) {
+            if (skin.slots.size() == static_cast<size_t>(MAX_SKIN_JOINTS)) {
+                result.warnings.emplace_back("a skin's joints beyond the limit were dropped");
+                break;
+            }
+            if (j >= 0 && j < node_count && bone_of[j] < 0) {
+                bone_of[j] = static_cast<int>(skin.joints.size());
                 skin.joints.push_back(j);
-        skin.inverse_binds.assign(skin.joints.size(), Transform{});
+            }
+            skin.slots.push_back(j >= 0 && j < node_count ? bone_of[j] : -1);
+        }
+        skin.inverse_binds.assign(skin.slots.size(), Transform{});
         std::vector<double> v;
         int c;
         size_t count;
-        if (src.inverseBindMatrices >= 0 && reader.read(src.inverseBindMatrices, v, c, count) && c == 16 &&
-            skin.joints.size() == src.joints.size()) {
-            for (size_t i = 0; i < count && i < skin.joints.size(); ++i)
+        if (src.inverseBindMatrices >= 0 && reader.read(src.inverseBindMatrices, v, c, count) && c == 16) {
+            for (size_t i = 0; i < count && i < skin.slots.size(); ++i)
                 skin.inverse_binds[i] = from_matrix(&v[16 * i]);
         }
         model->skins.push_back(std::move(skin));
@@ -476,6 +567,7 @@ ModelLoadResult load_gltf(const uint8_t* bytes, size_t size) {
         mat.blend = src.alphaMode == "BLEND";
         model->materials.push_back(std::move(mat));
     }
+    for (const tinygltf::Animation& src : m.animations) read_clip(src, node_count, reader, *model);
     result.model = std::move(model);
     return result;
 }

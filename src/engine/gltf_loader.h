@@ -49,8 +49,31 @@ struct ModelMesh {
 
 struct ModelSkin {
     std::string name;
-    std::vector<int> joints;  // node indices, in the order the vertices' joint indices use
+    std::vector<int> joints;  // node indices, one bone each, each node once
+    // Per joint index the vertices use (the file's joint list): the bone in `joints`, or −1
+    // for an entry that names no usable node; and that entry's inverse bind matrix.
+    std::vector<int> slots;
     std::vector<Transform> inverse_binds;
+};
+
+// One animated property of one node: keyframe times (seconds, non-decreasing) and values
+// (xyz for translation and scale, a unit quaternion for rotation). Cubic-spline keys keep
+// their values and are played back linearly.
+struct ModelChannel {
+    enum Path { TRANSLATION, ROTATION, SCALE };
+    int node = -1;
+    Path path = TRANSLATION;
+    bool step = false;
+    std::vector<float> times;
+    std::vector<Vec4> values;
+    // The value at time t (held before the first key and after the last).
+    Vec4 sample(float t) const;
+};
+
+struct ModelClip {
+    std::string name;
+    float length = 0;  // the last key time of any channel
+    std::vector<ModelChannel> channels;
 };
 
 struct ModelData {
@@ -60,6 +83,7 @@ struct ModelData {
     std::vector<ModelSkin> skins;
     std::vector<ModelMaterial> materials;
     std::vector<Image> images;
+    std::vector<ModelClip> clips;
 
     int find_node(std::string_view name) const;
     // A node by a path of names from a root ("Armature/Scalp"), or −1.

@@ -151,8 +151,10 @@ Transform Transform::inverse() const {
 }
 
 Transform Transform::looking_at(Vec3 target, Vec3 up) const {
+    const Vec3 forward = target - origin;
+    if (!(dot(forward, forward) > 1e-12f)) return *this;  // on the target itself, or not a number
     const Vec3 s = basis.scale();
-    return {Basis::looking_at(target - origin, up) * Basis::from_scale(s), origin};
+    return {Basis::looking_at(forward, up) * Basis::from_scale(s), origin};
 }
 
 Mat4 Mat4::from(const Transform& t) {

@@ -129,7 +129,7 @@ struct Transform {
     Vec3 xform(Vec3 p) const { return basis * p + origin; }
     Transform operator*(const Transform& o) const { return {basis * o.basis, basis * o.origin + origin}; }
     Transform inverse() const;
-    // Same origin, −z toward `target`.
+    // Same origin, −z toward `target`; unchanged when the target is the origin itself.
     Transform looking_at(Vec3 target, Vec3 up = {0, 1, 0}) const;
 };
 

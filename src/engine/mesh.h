@@ -15,10 +15,19 @@ class Material;
 
 // The renderer's limit on morph targets per surface; models with more drop the rest.
 constexpr int MAX_MORPH_TARGETS = 40;
+// Bones one skinned draw can use; vertices naming a joint beyond them stay in place.
+constexpr int MAX_SKIN_JOINTS = 1024;
 
-// Something the renderer keeps on the GPU for a CPU object (buffers, textures).
+// Something the renderer keeps on the GPU for a CPU object (buffers, textures). It
+// remembers the renderer (and so the GL context) that made it: another renderer makes
+// its own copy, and once its maker is gone it frees nothing (its context went first).
 struct GpuResource {
     virtual ~GpuResource() = default;
+    std::weak_ptr<const void> owner;
+    bool owned_by(const std::shared_ptr<const void>& r) const {
+        return !owner.owner_before(r) && !r.owner_before(owner);
+    }
+    bool owner_alive() const { return !owner.expired(); }
 };
 
 struct MorphTarget {

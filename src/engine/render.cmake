@@ -25,6 +25,7 @@ add_library(zarvo_render STATIC
   ${CMAKE_CURRENT_LIST_DIR}/node3d.cpp
   ${CMAKE_CURRENT_LIST_DIR}/camera.cpp
   ${CMAKE_CURRENT_LIST_DIR}/skinned_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/animation_player.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shader_program.cpp
   ${CMAKE_CURRENT_LIST_DIR}/renderer3d.cpp
 )

@@ -67,6 +67,7 @@ struct GpuSurface {
 struct GpuMesh : GpuResource {
     std::vector<GpuSurface> surfaces;
     ~GpuMesh() override {
+        if (!owner_alive()) return;
         for (GpuSurface& s : surfaces) {
             glDeleteVertexArrays(1, &s.vao);
             glDeleteBuffers(1, &s.vbo);
@@ -78,22 +79,27 @@ struct GpuMesh : GpuResource {
 
 struct GpuTexture : GpuResource {
     GLuint id = 0;
-    ~GpuTexture() override { glDeleteTextures(1, &id); }
+    ~GpuTexture() override {
+        if (owner_alive()) glDeleteTextures(1, &id);
+    }
 };
 
 struct GpuSkin : GpuResource {
     GLuint tex = 0;
     int width = 0;
     std::vector<float> data;
-    ~GpuSkin() override { glDeleteTextures(1, &tex); }
+    ~GpuSkin() override {
+        if (owner_alive()) glDeleteTextures(1, &tex);
+    }
 };
 
 struct GpuBatch : GpuResource {
     GLuint inst_vbo = 0;
     std::vector<GLuint> vaos;
-    const GpuMesh* mesh = nullptr;
-    uint64_t mesh_revision = 0;
+    // The GPU mesh the vertex arrays were made for (a weak link: an address can be reused).
+    std::weak_ptr<GpuResource> mesh;
     ~GpuBatch() override {
+        if (!owner_alive()) return;
         glDeleteBuffers(1, &inst_vbo);
         if (!vaos.empty()) glDeleteVertexArrays(static_cast<GLsizei>(vaos.size()), vaos.data());
     }
@@ -153,9 +159,13 @@ GpuSurface upload_surface(const MeshSurface& s) {
     }
     if (g.skinned) {
         g.off_joints = data.size() * 4;
+        // Joints past the last bone slot read the slot after it, which holds the identity.
         for (const auto& j : s.joints) {
-            data.insert(data.end(), {float(j[0]), float(j[1]), float(j[2]), float(j[3])});
-            for (uint16_t k : j) g.joint_slots = std::max(g.joint_slots, k + 1);
+            for (int k = 0; k < 4; ++k) {
+                const int slot = std::min<int>(j[k], MAX_SKIN_JOINTS);
+                data.push_back(static_cast<float>(slot));
+                g.joint_slots = std::max(g.joint_slots, slot + 1);
+            }
         }
         g.off_weights = data.size() * 4;
         for (const Vec4& w : s.weights) data.insert(data.end(), {w.x, w.y, w.z, w.w});
@@ -210,23 +220,51 @@ GpuSurface upload_surface(const MeshSurface& s) {
     return g;
 }
 
-GpuMesh* gpu_mesh(const Mesh& mesh) {
-    if (!mesh.gpu || mesh.gpu_revision != mesh.revision()) {
+// The GPU copy of a CPU object, when `renderer` made it.
+bool ours(const std::shared_ptr<GpuResource>& g, const std::shared_ptr<const void>& renderer) {
+    return g && g->owned_by(renderer);
+}
+
+// Whether a surface can be uploaded as it is: every index names a vertex and every morph
+// target has an offset per vertex (an edit not followed by Mesh::changed() may break both).
+bool safe_to_upload(const MeshSurface& s) {
+    const size_t n = s.vertex_count();
+    for (const MorphTarget& t : s.morphs)
+        if (t.positions.size() != n) return false;
+    if (s.indices.size() % 3) return false;
+    for (uint32_t i : s.indices)
+        if (i >= n) return false;
+    return true;
+}
+
+GpuMesh* gpu_mesh(const Mesh& mesh, const std::shared_ptr<const void>& renderer) {
+    if (!ours(mesh.gpu, renderer) || mesh.gpu_revision != mesh.revision()) {
         auto g = std::make_shared<GpuMesh>();
-        for (const MeshSurface& s : mesh.surfaces()) g->surfaces.push_back(upload_surface(s));
+        g->owner = renderer;
+        for (const MeshSurface& s : mesh.surfaces()) {
+            if (safe_to_upload(s)) {
+                g->surfaces.push_back(upload_surface(s));
+                continue;
+            }
+            MeshSurface sound = s;
+            sound.sanitize();
+            g->surfaces.push_back(upload_surface(sound));
+        }
         mesh.gpu = g;
         mesh.gpu_revision = mesh.revision();
     }
     return static_cast<GpuMesh*>(mesh.gpu.get());
 }
 
-void upload_texture(const Texture& t, float max_aniso) {
+void upload_texture(const Texture& t, float max_aniso, const std::shared_ptr<const void>& renderer) {
     const uint64_t settings = (t.mipmaps ? 1 : 0) | (t.linear ? 2 : 0) | (t.repeat ? 4 : 0) |
                               (static_cast<uint64_t>(std::clamp(t.anisotropy, 1.0f, 16.0f)) << 3);
-    const bool fresh = !t.gpu || t.gpu_revision != t.image().revision();
+    if (!ours(t.gpu, renderer)) t.gpu.reset();
+    const bool fresh = !t.gpu || t.gpu_revision != t.revision();
     if (!fresh && t.gpu_settings == settings) return;
     if (!t.gpu) {
         auto g = std::make_shared<GpuTexture>();
+        g->owner = renderer;
         glGenTextures(1, &g->id);
         t.gpu = g;
     }
@@ -262,7 +300,7 @@ void upload_texture(const Texture& t, float max_aniso) {
     if (max_aniso > 1.0f)
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
                         t.linear && t.mipmaps ? std::clamp(t.anisotropy, 1.0f, max_aniso) : 1.0f);
-    t.gpu_revision = img.revision();
+    t.gpu_revision = t.revision();
     t.gpu_settings = settings;
 }
 
@@ -335,6 +373,8 @@ struct Renderer3D::Internal {
     int scene_w = 0, scene_h = 0;
     GLuint shadow_fbo = 0, shadow_tex = 0;
     int shadow_w = 0, shadow_h = 0;
+    // Stands for this renderer (and its context) in the GPU copies it makes.
+    std::shared_ptr<const void> token = std::make_shared<int>(0);
     GLuint empty_vao = 0;
     GLuint white_tex = 0;
     float max_aniso = 1.0f;
@@ -440,8 +480,9 @@ struct Renderer3D::Internal {
     // Bone matrices of a skinned node, one slot per joint index its surfaces use: joints
     // the skin does not bind keep the identity, so bad joint indices never read past the texture.
     GpuSkin* skin_for(const MeshInstance3D& mi, const Skeleton3D& sk, int slots) {
-        if (!mi.gpu) {
+        if (!ours(mi.gpu, token)) {
             auto g = std::make_shared<GpuSkin>();
+            g->owner = token;
             glGenTextures(1, &g->tex);
             bind_for_upload(g->tex);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -449,10 +490,12 @@ struct Renderer3D::Internal {
             mi.gpu = g;
         }
         auto* g = static_cast<GpuSkin*>(mi.gpu.get());
-        const size_t n = std::max<size_t>({mi.joint_bones().size(), static_cast<size_t>(slots), 1});
+        const size_t bound = std::min<size_t>(mi.joint_bones().size(), MAX_SKIN_JOINTS);
+        const size_t n = std::max<size_t>({bound, static_cast<size_t>(slots), 1});
         g->data.assign(n * 12, 0.0f);
         for (size_t j = 0; j < n; ++j) g->data[j * 12] = g->data[j * 12 + 5] = g->data[j * 12 + 10] = 1.0f;
-        for (size_t j = 0; j < mi.joint_bones().size(); ++j) {
+        for (size_t j = 0; j < bound; ++j) {
+            if (!sk.skeleton.valid(mi.joint_bones()[j])) continue;  // binds nothing: stays in place
             const Transform m = sk.skeleton.global_pose(mi.joint_bones()[j]) * mi.inverse_binds()[j];
             float* r = &g->data[j * 12];
             for (int row = 0; row < 3; ++row) {
@@ -474,7 +517,11 @@ struct Renderer3D::Internal {
     }
 
     GLuint batch_vao(const MultiMesh& mm, const GpuMesh& gm, size_t surface) {
-        if (!mm.gpu) mm.gpu = std::make_shared<GpuBatch>();
+        if (!ours(mm.gpu, token)) {
+            mm.gpu = std::make_shared<GpuBatch>();
+            mm.gpu->owner = token;
+            mm.gpu_revision = 0;
+        }
         auto* b = static_cast<GpuBatch*>(mm.gpu.get());
         if (!b->inst_vbo) glGenBuffers(1, &b->inst_vbo);
         if (mm.gpu_revision != mm.revision()) {
@@ -495,8 +542,9 @@ struct Renderer3D::Internal {
                          GL_DYNAMIC_DRAW);
             mm.gpu_revision = mm.revision();
         }
-        if (b->mesh != &gm || b->mesh_revision != mm.mesh->revision() ||
-            b->vaos.size() != gm.surfaces.size()) {
+        const bool same_mesh =
+            !b->mesh.owner_before(mm.mesh->gpu) && !mm.mesh->gpu.owner_before(b->mesh) && !b->mesh.expired();
+        if (!same_mesh || b->vaos.size() != gm.surfaces.size()) {
             if (!b->vaos.empty()) glDeleteVertexArrays(static_cast<GLsizei>(b->vaos.size()), b->vaos.data());
             b->vaos.assign(gm.surfaces.size(), 0);
             glGenVertexArrays(static_cast<GLsizei>(b->vaos.size()), b->vaos.data());
@@ -512,8 +560,7 @@ struct Renderer3D::Internal {
                 }
             }
             glBindVertexArray(0);
-            b->mesh = &gm;
-            b->mesh_revision = mm.mesh->revision();
+            b->mesh = mm.mesh->gpu;
         }
         return b->vaos[surface];
     }
@@ -692,7 +739,7 @@ void Renderer3D::render(Node* root, int width, int height) {
             }
             const Aabb world = local.transformed(model).grown(mi->extra_cull_margin);
             const bool on_screen = inside(planes, world);
-            GpuMesh* gm = gpu_mesh(*mi->mesh);
+            GpuMesh* gm = gpu_mesh(*mi->mesh, in.token);
             int slots = 0;
             for (const GpuSurface& gs : gm->surfaces) slots = std::max(slots, gs.joint_slots);
             GpuSkin* skin = skinned ? in.skin_for(*mi, *sk, slots) : nullptr;
@@ -722,7 +769,7 @@ void Renderer3D::render(Node* root, int width, int height) {
             }
             const Aabb world = batch->bounds().transformed(g).grown(mm->extra_cull_margin);
             const bool on_screen = inside(planes, world);
-            GpuMesh* gm = gpu_mesh(*batch->mesh);
+            GpuMesh* gm = gpu_mesh(*batch->mesh, in.token);
             for (size_t s = 0; s < gm->surfaces.size(); ++s) {
                 Internal::Item it;
                 it.gs = &gm->surfaces[s];
@@ -857,6 +904,47 @@ void Renderer3D::render(Node* root, int width, int height) {
         return f;
     };
 
+    // A shader material's parameters, in the main pass and (for shaders that move vertices)
+    // in the shadow pass, so that a shadow follows the surface it belongs to.
+    auto bind_params = [&](ShaderProgram& p, const ShaderMaterial& sm) {
+        int unit = FIRST_USER_SAMPLER;
+        for (const ShaderParam& param : sm.shader()->params()) {
+            const GLint loc = p.uniform(param.name.c_str());
+            const ParamValue v = sm.get(param.name);
+            if (param.type == ParamType::SAMPLER2D) {
+                const auto* tex = std::get_if<std::shared_ptr<Texture>>(&v);
+                glActiveTexture(GL_TEXTURE0 + unit);
+                if (tex && *tex) {
+                    upload_texture(**tex, in.max_aniso, in.token);
+                    glActiveTexture(GL_TEXTURE0 + unit);
+                    glBindTexture(GL_TEXTURE_2D, static_cast<GpuTexture*>((*tex)->gpu.get())->id);
+                } else {
+                    glBindTexture(GL_TEXTURE_2D, in.white_tex);
+                }
+                if (loc >= 0) glUniform1i(loc, unit);
+                ++unit;
+                continue;
+            }
+            if (loc < 0) continue;
+            if (auto* x = std::get_if<int>(&v))
+                glUniform1i(loc, *x);
+            else if (auto* y = std::get_if<float>(&v))
+                glUniform1f(loc, *y);
+            else if (auto* b = std::get_if<bool>(&v))
+                glUniform1i(loc, *b ? 1 : 0);
+            else if (auto* v2 = std::get_if<Vec2f>(&v))
+                glUniform2f(loc, v2->x, v2->y);
+            else if (auto* v3 = std::get_if<Vec3>(&v))
+                glUniform3f(loc, v3->x, v3->y, v3->z);
+            else if (auto* v4 = std::get_if<Vec4>(&v))
+                glUniform4f(loc, v4->x, v4->y, v4->z, v4->w);
+            else if (auto* c = std::get_if<Color>(&v))
+                glUniform4f(loc, c->r, c->g, c->b, c->a);
+            else if (auto* mb = std::get_if<Basis>(&v))
+                set_mat3(loc, *mb);
+        }
+    };
+
     // Shadow pass.
     if (sh.on) {
         const DirectionalLight3D& L = *in.lights[sh.light].light;
@@ -890,6 +978,8 @@ void Renderer3D::render(Node* root, int width, int height) {
                 if (!p) continue;
                 glUseProgram(p->id());
                 bind_common(*p, it, lv, lp);
+                if (f & F_USER_VERTEX)
+                    bind_params(*p, *static_cast<const ShaderMaterial*>(it.material.get()));
                 // Closed meshes cast from their front faces only, which halves the triangles set up.
                 if (it.material && it.material->double_sided)
                     glDisable(GL_CULL_FACE);
@@ -981,48 +1071,13 @@ void Renderer3D::render(Node* root, int width, int height) {
                 emission = Vec3{s->emission.r, s->emission.g, s->emission.b} * s->emission_energy;
                 uv_scale = s->uv_scale;
                 if (s->albedo_texture) {
-                    upload_texture(*s->albedo_texture, in.max_aniso);
+                    upload_texture(*s->albedo_texture, in.max_aniso, in.token);
                     glActiveTexture(GL_TEXTURE0);
                     glBindTexture(GL_TEXTURE_2D, static_cast<GpuTexture*>(s->albedo_texture->gpu.get())->id);
                     glUniform1i(p->uniform("u_albedo_tex"), 0);
                 }
             } else if (auto* sm = dynamic_cast<const ShaderMaterial*>(m)) {
-                int unit = FIRST_USER_SAMPLER;
-                for (const ShaderParam& param : sm->shader()->params()) {
-                    const GLint loc = p->uniform(param.name.c_str());
-                    const ParamValue v = sm->get(param.name);
-                    if (param.type == ParamType::SAMPLER2D) {
-                        const auto* tex = std::get_if<std::shared_ptr<Texture>>(&v);
-                        glActiveTexture(GL_TEXTURE0 + unit);
-                        if (tex && *tex) {
-                            upload_texture(**tex, in.max_aniso);
-                            glActiveTexture(GL_TEXTURE0 + unit);
-                            glBindTexture(GL_TEXTURE_2D, static_cast<GpuTexture*>((*tex)->gpu.get())->id);
-                        } else {
-                            glBindTexture(GL_TEXTURE_2D, in.white_tex);
-                        }
-                        if (loc >= 0) glUniform1i(loc, unit);
-                        ++unit;
-                        continue;
-                    }
-                    if (loc < 0) continue;
-                    if (auto* x = std::get_if<int>(&v))
-                        glUniform1i(loc, *x);
-                    else if (auto* y = std::get_if<float>(&v))
-                        glUniform1f(loc, *y);
-                    else if (auto* b = std::get_if<bool>(&v))
-                        glUniform1i(loc, *b ? 1 : 0);
-                    else if (auto* v2 = std::get_if<Vec2f>(&v))
-                        glUniform2f(loc, v2->x, v2->y);
-                    else if (auto* v3 = std::get_if<Vec3>(&v))
-                        glUniform3f(loc, v3->x, v3->y, v3->z);
-                    else if (auto* v4 = std::get_if<Vec4>(&v))
-                        glUniform4f(loc, v4->x, v4->y, v4->z, v4->w);
-                    else if (auto* c = std::get_if<Color>(&v))
-                        glUniform4f(loc, c->r, c->g, c->b, c->a);
-                    else if (auto* mb = std::get_if<Basis>(&v))
-                        set_mat3(loc, *mb);
-                }
+                bind_params(*p, *sm);
             }
             glUniform4f(p->uniform("u_albedo"), albedo.r, albedo.g, albedo.b, albedo.a);
             glUniform2f(p->uniform("u_uv_scale"), uv_scale.x, uv_scale.y);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/animation_player.h"
 #include "engine/material.h"
 #include "engine/texture.h"
 
@@ -74,9 +75,11 @@ std::unique_ptr<Node3D> ModelScene::instantiate(const std::string& root_name) co
             if (joint_of[n].first < 0) joint_of[n] = {static_cast<int>(s), static_cast<int>(j)};
         }
     std::vector<Skeleton3D*> skeletons(m.skins.size(), nullptr);
+    std::vector<int> places(m.skins.size());
+    for (size_t s = 0; s < m.skins.size(); ++s) places[s] = m.skeleton_parent(static_cast<int>(s));
     auto add_skeletons_at = [&](int place, Node* parent) {
         for (size_t s = 0; s < m.skins.size(); ++s) {
-            if (m.skeleton_parent(static_cast<int>(s)) != place || m.skins[s].joints.empty()) continue;
+            if (places[s] != place || m.skins[s].joints.empty()) continue;
             auto sk = std::make_unique<Skeleton3D>(s == 0 ? "Skeleton" : "Skeleton" + std::to_string(s));
             sk->skeleton = m.make_skeleton(static_cast<int>(s));
             skeletons[s] = parent->add_child(std::move(sk));
@@ -124,9 +127,12 @@ std::unique_ptr<Node3D> ModelScene::instantiate(const std::string& root_name) co
         const int skin = m.nodes[i].skin;
         if (!mesh_nodes[i] || skin < 0 || !skeletons[skin]) continue;
         const ModelSkin& s = m.skins[skin];
-        std::vector<int> bones(s.joints.size());
-        for (size_t j = 0; j < bones.size(); ++j) bones[j] = static_cast<int>(j);
-        mesh_nodes[i]->set_skin(skeletons[skin], std::move(bones), s.inverse_binds);
+        mesh_nodes[i]->set_skin(skeletons[skin], s.slots, s.inverse_binds);
+    }
+    if (!m.clips.empty() && !skeletons.empty() && skeletons[0]) {
+        auto player = std::make_unique<AnimationPlayer>();
+        player->bind(model_, skeletons[0]);
+        root->add_child(std::move(player));
     }
     return root;
 }

@@ -49,8 +49,9 @@ class BoneAttachment3D : public Node3D {
 // has a mesh) with the glTF names. The joints of each skin become the bones of a
 // Skeleton3D named "Skeleton" under the joints' parent node; a non-joint child of a
 // joint goes under a bone attachment that follows it. Skinned meshes keep their place
-// and are bound to the skeleton. Meshes, and the materials made from the model's
-// own, are shared between instances of the same ModelData.
+// and are bound to the skeleton. A model with clips gets an AnimationPlayer named
+// "AnimationPlayer" under the root, bound to the first skin's skeleton. Meshes, and the materials made from
+// the model's own, are shared between instances of the same ModelData.
 class ModelScene {
   public:
     explicit ModelScene(std::shared_ptr<const ModelData> model);

@@ -21,9 +21,18 @@ class Texture {
     }
 
     const Image& image() const { return image_; }
-    // Editing access; the texture is re-uploaded when the image's revision moves.
-    Image& edit_image() { return image_; }
-    void set_image(Image img) { image_ = std::move(img); }
+    // Editing access: the texture is uploaded again before its next draw (edits through
+    // the image's own calls made later are followed too).
+    Image& edit_image() {
+        ++changes_;
+        return image_;
+    }
+    void set_image(Image img) {
+        image_ = std::move(img);
+        ++changes_;
+    }
+    // Moves whenever the pixels may have changed.
+    uint64_t revision() const { return (changes_ << 32) + image_.revision(); }
     int width() const { return image_.width(); }
     int height() const { return image_.height(); }
 
@@ -38,6 +47,7 @@ class Texture {
 
   private:
     Image image_;
+    uint64_t changes_ = 0;
 };
 
 }  // namespace zarvo

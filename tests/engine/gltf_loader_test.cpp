@@ -129,3 +129,61 @@ TEST(GltfLoader, RejectsOrSurvivesBrokenFiles) {
     ModelLoadResult ext = load_gltf(reinterpret_cast<const uint8_t*>(external.data()), external.size());
     EXPECT_FALSE(ext.model);
 }
+
+TEST(GltfLoader, HostileCountsNeitherCrashNorAllocateWithoutBound) {
+    fixture::Bin bin;
+    nlohmann::json prim = fixture::strip_primitive(bin, 0.5f, false);
+    nlohmann::json prims = nlohmann::json::array({prim});
+    // A sparse accessor with a negative count.
+    nlohmann::json bad_sparse = bin.accessors[0];
+    bad_sparse["sparse"] = {{"count", -1},
+                            {"indices", {{"bufferView", 0}, {"componentType", 5125}}},
+                            {"values", {{"bufferView", 0}}}};
+    bin.accessors.push_back(bad_sparse);
+    nlohmann::json p1 = prim;
+    p1["attributes"]["POSITION"] = bin.accessors.size() - 1;
+    prims.push_back(p1);
+    // Accessors without a buffer view read as zeros: many large ones must hit a limit, not memory.
+    bin.accessors.push_back({{"componentType", 5126}, {"count", 1 << 21}, {"type", "VEC3"}});
+    for (int i = 0; i < 16; ++i)
+        prims.push_back({{"attributes", {{"POSITION", bin.accessors.size() - 1}}}, {"mode", 4}});
+    nlohmann::json doc = {{"asset", {{"version", "2.0"}}},
+                          {"nodes", {{{"name", "Strip"}, {"mesh", 0}}}},
+                          {"meshes", {{{"primitives", prims}}}},
+                          {"buffers", {{{"byteLength", bin.bytes.size()}}}},
+                          {"bufferViews", bin.views},
+                          {"accessors", bin.accessors}};
+    const std::vector<uint8_t> bytes = fixture::glb(doc, bin.bytes);
+    ModelLoadResult r = load_gltf(bytes.data(), bytes.size());
+    ASSERT_TRUE(r.model) << r.error;
+    EXPECT_FALSE(r.warnings.empty());
+    size_t vertices = 0;
+    for (const MeshSurface& s : r.model->meshes[0].surfaces) vertices += s.vertex_count();
+    EXPECT_EQ(r.model->meshes[0].surfaces[0].vertex_count(), 6u);  // the sound surface is kept
+    EXPECT_LE(vertices, size_t{1} << 23);
+
+    // A skin listing more joints than one draw can use keeps the first ones.
+    nlohmann::json nodes = nlohmann::json::array(), joints = nlohmann::json::array();
+    for (int i = 0; i < MAX_SKIN_JOINTS + 500; ++i) {
+        nodes.push_back({{"name", "j" + std::to_string(i)}});
+        joints.push_back(i);
+    }
+    const nlohmann::json rig = {
+        {"asset", {{"version", "2.0"}}}, {"nodes", nodes}, {"skins", {{{"joints", joints}}}}};
+    const std::string text = rig.dump();
+    ModelLoadResult big = load_gltf(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    ASSERT_TRUE(big.model) << big.error;
+    EXPECT_EQ(big.model->skins[0].joints.size(), size_t(MAX_SKIN_JOINTS));
+    EXPECT_EQ(big.model->make_skeleton(0).bone_count(), MAX_SKIN_JOINTS);
+
+    // A repeated joint shares its bone and a missing one binds nothing; the entries after
+    // them keep the places the vertices index.
+    nlohmann::json odd = rig;
+    odd["skins"][0]["joints"] = {1, 1, 99999, 2};
+    const std::string odd_text = odd.dump();
+    ModelLoadResult o = load_gltf(reinterpret_cast<const uint8_t*>(odd_text.data()), odd_text.size());
+    ASSERT_TRUE(o.model) << o.error;
+    EXPECT_EQ(o.model->skins[0].joints, (std::vector<int>{1, 2}));
+    EXPECT_EQ(o.model->skins[0].slots, (std::vector<int>{0, 0, -1, 1}));
+    EXPECT_EQ(o.model->skins[0].inverse_binds.size(), 4u);
+}

@@ -45,6 +45,17 @@ TEST(Node3D, GlobalTransformsComposeThroughPlainNodes) {
     const Transform g = b->global_transform();
     expect_near(normalized(-g.basis.z), {0, 0, -1});
     EXPECT_NEAR(length(g.basis.y), 6, 1e-4f);
+    // A target on the node itself (or not a number) leaves it turned as it was.
+    b->look_at({5, 4, 0});
+    for (Vec3 target : {Vec3{1, 4, 0}, Vec3{std::nanf(""), 0, 0}}) {
+        b->look_at(target);
+        expect_near(normalized(-b->global_transform().basis.z), {1, 0, 0});
+        EXPECT_NEAR(length(b->global_transform().basis.y), 6, 1e-4f);
+    }
+    // Looking straight along the up vector still gives a sound basis.
+    b->look_at({1, 10, 0});
+    expect_near(normalized(-b->global_transform().basis.z), {0, 1, 0});
+    EXPECT_NEAR(b->global_transform().basis.determinant(), 2 * 2 * 2 * 3, 1e-2f);
 
     a->visible = false;
     EXPECT_FALSE(b->is_visible_in_tree());

@@ -1,5 +1,6 @@
 #pragma once
 // An offscreen engine window with the 3D renderer as its scene pass, for pixel probes.
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -60,6 +61,9 @@ class RenderFixture : public ::testing::Test {
             engine->capture_next_frame(name);
         }
         engine->step_frame(1.0 / 60);
+        // A frame that leaves a GL error behind did something wrong even where the picture looks right.
+        for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError())
+            ADD_FAILURE() << "GL error 0x" << std::hex << e;
     }
     Rgb at(int x, int y) const {
         const uint32_t p = engine->last_frame_pixels().at(x, y);

@@ -128,6 +128,26 @@ TEST_P(ShadowSplits, CastingBoxDarkensThePlaneAndANonCasterDoesNot) {
 
 INSTANTIATE_TEST_SUITE_P(OneAndTwo, ShadowSplits, ::testing::Values(1, 2));
 
+TEST_F(RenderFixture, ShadowFollowsAShaderThatMovesVerticesByItsParameters) {
+    camera->position = {0, 6, 6};
+    camera->look_at({0, 0, 0});
+    add_mesh(make_mesh(quad_surface({30, 30}, QuadFacing::Y)), plain({0.8f, 0.8f, 0.8f, 1}), {});
+    auto mover = std::make_shared<ShaderMaterial>(Shader::from_source(R"(
+uniform float shift = 0.0;
+void vertex() { VERTEX.x += shift; }
+)"));
+    mover->set("shift", 3.0f);
+    add_mesh(make_mesh(box_surface()), mover, {-1.5f, 1.5f, 0});
+    auto* sun = add(std::make_unique<DirectionalLight3D>());
+    sun->rotation = Quat::axis_angle({1, 0, 0}, -PI / 2);
+    sun->specular = 0;
+    sun->shadow_enabled = true;
+    sun->shadow_max_distance = 20;
+    draw();
+    EXPECT_LT(grey_at({1.5f, 0, 0}), 20);         // under the box where the shader put it
+    EXPECT_NEAR(grey_at({-1.5f, 0, 0}), 204, 4);  // nothing left where the mesh itself is
+}
+
 TEST_F(RenderFixture, ShadowsFromTheFarSplitReachBeyondTheNearOne) {
     camera->position = {0, 12, 0};
     camera->look_at({0, 0, -30});
@@ -397,4 +417,102 @@ TEST_F(RenderFixture, CanvasLayersDrawOverTheScene) {
         EXPECT_EQ(scene.r, 255) << int(mode);
         EXPECT_EQ(scene.g, 0) << int(mode);
     }
+}
+
+TEST_F(RenderFixture, NormalsStayPerpendicularUnderNonUniformScale) {
+    // A quad tilted 45° about x, then stretched 3× along y: its true normal leans toward the
+    // camera (Lambert 0.949 for a light along −z); the scaled normal would give 0.316.
+    camera->position = {0, 0, 4};
+    auto* light = add(std::make_unique<DirectionalLight3D>());
+    light->specular = 0;
+    auto quad = make_mesh(quad_surface({0.8f, 0.8f}));
+    const Quat tilt = Quat::axis_angle({1, 0, 0}, PI / 4);
+    auto* stretched = add(std::make_unique<Node3D>("stretched"));
+    stretched->scale = {1, 3, 1};
+    add_mesh(quad, plain({0.8f, 0.8f, 0.8f, 1}), {-1, 0, 0}, stretched)->rotation = tilt;
+    // The same transform as one instance of a batch.
+    auto mm = std::make_shared<MultiMesh>();
+    mm->mesh = quad;
+    mm->set_instance_count(1);
+    mm->set_transform(0, {Basis::from_scale({1, 3, 1}) * Basis::from_quat(tilt), {1, 0, 0}});
+    auto batch = std::make_unique<MultiMeshInstance3D>();
+    batch->multimesh = mm;
+    batch->material_override = plain({0.8f, 0.8f, 0.8f, 1});
+    add(std::move(batch));
+    draw();
+    const int want = int(0.8f * 0.9487f * 255);
+    EXPECT_NEAR(grey_at({-1, 0, 0}), want, 4);
+    EXPECT_NEAR(grey_at({1, 0, 0}), want, 4);
+}
+
+TEST_F(RenderFixture, MeshesAndTexturesKeptAcrossContextsDrawInTheNewOne) {
+    // A mesh and a texture kept for the whole run are drawn by one renderer, then by a new
+    // renderer on a new context once the first has gone.
+    auto quad = make_mesh(quad_surface({2, 2}));
+    auto m = plain({1, 1, 1, 1}, true);
+    m->albedo_texture = Texture::from_image(Image(2, 2, ImageFormat::RGBA8, {0, 1, 0, 1}));
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            TearDown();
+            engine.reset();
+            SetUp();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        camera->position = {0, 0, 3};
+        add_mesh(quad, m, {});
+        draw();
+        const Rgb c = at_point({0, 0, 0});
+        EXPECT_EQ(c.g, 255) << round;
+        EXPECT_EQ(c.r + c.b, 0) << round;
+    }
+}
+
+TEST_F(RenderFixture, BatchDrawsItsNewMeshAfterASwap) {
+    camera->position = {0, 0, 6};
+    auto mm = std::make_shared<MultiMesh>();
+    mm->mesh = make_mesh(box_surface());
+    mm->set_instance_count(1);
+    auto node = std::make_unique<MultiMeshInstance3D>();
+    node->multimesh = mm;
+    node->material_override = plain({1, 1, 1, 1}, true);
+    add(std::move(node));
+    draw();
+    EXPECT_EQ(grey_at({1.5f, 0, 0}), 0);
+    // The old mesh goes away with the swap; the new one, four metres wide, is what shows.
+    mm->mesh = make_mesh(quad_surface({4, 4}));
+    draw();
+    EXPECT_EQ(grey_at({1.5f, 0, 0}), 255);
+}
+
+TEST_F(RenderFixture, TextureFollowsAReplacedImageAndRawPixelEdits) {
+    camera->position = {0, 0, 3};
+    auto tex = Texture::from_image(Image(2, 2, ImageFormat::RGBA8, {1, 0, 0, 1}));
+    auto m = plain({1, 1, 1, 1}, true);
+    m->albedo_texture = tex;
+    add_mesh(make_mesh(quad_surface({2, 2})), m, {});
+    draw();
+    EXPECT_EQ(at_point({0, 0, 0}).r, 255);
+    // A new image of the same history as the old one.
+    tex->set_image(Image(2, 2, ImageFormat::RGBA8, {0, 1, 0, 1}));
+    draw();
+    EXPECT_EQ(at_point({0, 0, 0}).g, 255);
+    EXPECT_EQ(at_point({0, 0, 0}).r, 0);
+    // Bytes written straight into the pixels.
+    for (size_t i = 0; i < tex->edit_image().data().size(); i += 4) tex->edit_image().data()[i + 2] = 255;
+    draw();
+    EXPECT_EQ(at_point({0, 0, 0}).b, 255);
+}
+
+TEST_F(RenderFixture, SurfaceEditedWithoutChangedStillDrawsSafely) {
+    // Edits made through edit_surface() but never announced with changed(): a morph target
+    // without offsets and a triangle past the vertices must not be read out of range.
+    camera->position = {0, 0, 3};
+    auto mesh = make_mesh(quad_surface({2, 2}));
+    MeshSurface& s = mesh->edit_surface(0);
+    s.morphs.push_back(MorphTarget{"broken", {}, {}});
+    s.indices.insert(s.indices.end(), {0, 1, 1000000});
+    auto* node = add_mesh(mesh, plain({1, 1, 1, 1}, true), {});
+    node->set_morph_weight(0, 1);
+    draw();
+    EXPECT_EQ(grey_at({0, 0, 0}), 255);
 }

@@ -5,6 +5,7 @@
 // middle and top rows follow Spine. One morph target "lift" raises the two top vertices
 // by 0.5 m. A second mesh "Alt" (the same strip, 1 m wide) binds to the same skin and
 // carries the material "Printed", textured with an embedded 2 × 1 PNG (red, then blue).
+// Two clips, "Bend" and "Rise", are described where they are built.
 #include <stb/stb_image_write.h>
 #include <nlohmann/json.hpp>
 
@@ -109,6 +110,23 @@ inline std::vector<uint8_t> skinned_glb() {
         ibm.insert(ibm.end(), m, m + 16);
     }
     const int ibm_acc = bin.add(ibm, 5126, "MAT4", 3, false);
+    // Clips: "Bend" turns Spine a quarter turn about z over 1 s; "Rise" lifts Root by 1 m over
+    // 2 s, and carries a channel with unordered key times that the loader must leave out.
+    const float s45 = 0.70710678f;
+    const int t01 = bin.add(std::vector<float>{0, 1}, 5126, "SCALAR", 2, false);
+    const int bend = bin.add(std::vector<float>{0, 0, 0, 1, 0, 0, s45, s45}, 5126, "VEC4", 2, false);
+    const int t02 = bin.add(std::vector<float>{0, 2}, 5126, "SCALAR", 2, false);
+    const int rise = bin.add(std::vector<float>{0, 0, 0, 0, 1, 0}, 5126, "VEC3", 2, false);
+    const int t_bad = bin.add(std::vector<float>{1, 0}, 5126, "SCALAR", 2, false);
+    const nlohmann::json clips = {
+        {{"name", "Bend"},
+         {"samplers", {{{"input", t01}, {"output", bend}}}},
+         {"channels", {{{"sampler", 0}, {"target", {{"node", 2}, {"path", "rotation"}}}}}}},
+        {{"name", "Rise"},
+         {"samplers", {{{"input", t02}, {"output", rise}}, {{"input", t_bad}, {"output", rise}}}},
+         {"channels",
+          {{{"sampler", 0}, {"target", {{"node", 1}, {"path", "translation"}}}},
+           {{"sampler", 1}, {"target", {{"node", 3}, {"path", "translation"}}}}}}}};
     nlohmann::json doc = {
         {"asset", {{"version", "2.0"}}},
         {"scene", 0},
@@ -131,6 +149,7 @@ inline std::vector<uint8_t> skinned_glb() {
          {{{"name", "Plain"},
            {"pbrMetallicRoughness", {{"baseColorFactor", {1, 0, 0, 1}}, {"roughnessFactor", 0.8}}}},
           {{"name", "Printed"}, {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}}},
+        {"animations", clips},
         {"images", {{{"bufferView", png_view}, {"mimeType", "image/png"}}}},
         {"textures", {{{"source", 0}}}},
         {"buffers", {{{"byteLength", 0}}}},

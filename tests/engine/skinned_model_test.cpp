@@ -1,6 +1,8 @@
 // Skinned glTF models in the node tree and on screen.
 #include "engine/skinned_model.h"
 
+#include "engine/animation_player.h"
+
 #include "render_fixture.h"
 #include "skinned_fixture.h"
 
@@ -115,15 +117,18 @@ TEST_F(SkinnedModel, ModelMaterialsAndTexturesDraw) {
 }
 
 TEST_F(SkinnedModel, JointsTheSkinDoesNotBindStayInPlace) {
-    MeshSurface s = quad_surface({0.5f, 0.5f});
-    s.joints.assign(s.vertex_count(), {999, 0, 0, 0});
-    s.weights.assign(s.vertex_count(), Vec4{1, 0, 0, 0});
-    s.material = plain({0, 1, 0, 1}, true);
-    body->material_override = nullptr;
-    body->mesh = make_mesh(std::move(s));
     sk->skeleton.set_pose_rotation(sk->skeleton.find_bone("Root"), Quat::axis_angle({0, 0, 1}, 1.0f));
-    draw();
-    EXPECT_GT(at_point({0, 0, 0}).g, 200);
+    body->material_override = nullptr;
+    // Up to the largest index a vertex can name, more bone slots than any texture row holds.
+    for (uint16_t joint : {uint16_t{999}, uint16_t{65535}}) {
+        MeshSurface s = quad_surface({0.5f, 0.5f});
+        s.joints.assign(s.vertex_count(), {joint, 0, 0, 0});
+        s.weights.assign(s.vertex_count(), Vec4{1, 0, 0, 0});
+        s.material = plain({0, 1, 0, 1}, true);
+        body->mesh = make_mesh(std::move(s));
+        draw();
+        EXPECT_GT(at_point({0, 0, 0}).g, 200) << joint;
+    }
 }
 
 TEST_F(SkinnedModel, SwappedMeshKeepsTheSkin) {
@@ -135,4 +140,49 @@ TEST_F(SkinnedModel, SwappedMeshKeepsTheSkin) {
     EXPECT_EQ(body->skeleton(), sk);
     EXPECT_TRUE(red_at({-0.7f, 1.4f, 0}));
     EXPECT_FALSE(red_at({0, 1.7f, 0}));
+}
+
+TEST_F(SkinnedModel, ClipsPoseTheBonesLoopAndCrossFade) {
+    ASSERT_EQ(scene->data().clips.size(), 2u);
+    EXPECT_FLOAT_EQ(scene->data().clips[0].length, 1.0f);
+    EXPECT_EQ(scene->data().clips[1].channels.size(), 1u);  // the unordered channel is left out
+    auto* player = dynamic_cast<AnimationPlayer*>(model->get_node("AnimationPlayer"));
+    ASSERT_TRUE(player);
+    const Skeleton& s = sk->skeleton;
+    const int spine = s.find_bone("Spine"), root_bone = s.find_bone("Root");
+    auto spine_angle = [&] { return 2 * std::atan2(s.pose_rotation(spine).z, s.pose_rotation(spine).w); };
+
+    EXPECT_FALSE(player->play("Nope"));
+    ASSERT_TRUE(player->play("Bend"));
+    player->seek(0.5f);
+    EXPECT_NEAR(spine_angle(), PI / 4, 1e-4f);  // slerp halfway
+    player->speed_scale = 2;
+    player->advance(0.5f);  // 0.5 + 1.0 wraps to 0.5 of the looping clip
+    EXPECT_NEAR(player->position(), 0.5f, 1e-5f);
+    player->move(0.125f);  // the position moves, the bones stay
+    EXPECT_NEAR(player->position(), 0.75f, 1e-5f);
+    EXPECT_NEAR(spine_angle(), PI / 4, 1e-4f);
+    player->set_loop("Bend", false);
+    player->advance(1);
+    EXPECT_FLOAT_EQ(player->position(), 1.0f);
+    EXPECT_NEAR(spine_angle(), PI / 2, 1e-4f);
+
+    // Halfway through a fade to "Rise": Spine halfway back to rest, Root halfway up Rise's pose.
+    player->speed_scale = 1;
+    ASSERT_TRUE(player->play("Rise", 0.5f));
+    player->advance(0.25f);  // Rise at 0.25 s: 0.125 m up
+    EXPECT_EQ(player->current(), "Rise");
+    EXPECT_NEAR(spine_angle(), PI / 4, 1e-3f);
+    EXPECT_NEAR(s.pose_position(root_bone).y, 0.0625f, 1e-4f);
+    player->advance(0.75f);  // the fade is over: Rise alone, at 1 s
+    EXPECT_NEAR(spine_angle(), 0, 1e-4f);
+    EXPECT_NEAR(s.pose_position(root_bone).y, 0.5f, 1e-4f);
+    // The rendered strip follows: its top now reaches 2.5 m.
+    draw();
+    EXPECT_TRUE(red_at({0, 2.4f, 0}));
+    // Hostile times never move the clip off its range.
+    player->advance(std::nanf(""));
+    player->seek(INFINITY);
+    EXPECT_GE(player->position(), 0.0f);
+    EXPECT_LE(player->position(), player->length());
 }
