@@ -12,6 +12,9 @@ namespace zarvo {
 
 namespace {
 constexpr int MAX_SIDE = 16384;
+// A decoded file holds at most this many pixels (a 4096 × 4096 atlas); the size is read
+// from the header first, so a small file that claims a huge image allocates nothing.
+constexpr int64_t MAX_LOADED_PIXELS = int64_t(4096) * 4096;
 
 uint8_t to_byte(float v) {
     return static_cast<uint8_t>(std::lround(clampf(v, 0.0f, 1.0f) * 255.0f));
@@ -28,6 +31,8 @@ bool Image::load(const uint8_t* bytes, size_t size) {
     *this = Image{};
     if (!bytes || size == 0 || size > 0x7fffffff) return false;
     int w = 0, h = 0, n = 0;
+    if (!stbi_info_from_memory(bytes, static_cast<int>(size), &w, &h, &n)) return false;
+    if (w <= 0 || h <= 0 || w > MAX_SIDE || h > MAX_SIDE || int64_t(w) * h > MAX_LOADED_PIXELS) return false;
     stbi_uc* px = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &n, 0);
     if (!px) return false;
     if (w <= 0 || h <= 0 || w > MAX_SIDE || h > MAX_SIDE) {

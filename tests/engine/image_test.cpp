@@ -52,6 +52,16 @@ TEST(Image, DecodesPngAndJpegChannelsAndRejectsGarbage) {
     EXPECT_FALSE(img.load_file("/nonexistent/grass.png"));
 }
 
+TEST(Image, RefusesFilesThatDecodeToMoreThanAnAtlasOfPixels) {
+    Image img;
+    const std::vector<uint8_t> flat(size_t(4097) * 4096, 0);
+    const auto big = encode_png(4097, 4096, 1, flat);
+    EXPECT_FALSE(img.load(big.data(), big.size()));
+    EXPECT_TRUE(img.empty());
+    const auto fits = encode_png(4096, 4096, 1, flat);
+    EXPECT_TRUE(img.load(fits.data(), fits.size()));
+}
+
 TEST(Image, BlitClipsAndConvertsFormats) {
     Image dst(4, 4, ImageFormat::RGBA8, {0, 0, 1, 1});
     Image src(3, 3, ImageFormat::L8, {1, 1, 1, 1});
