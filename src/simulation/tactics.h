@@ -74,6 +74,10 @@ struct Tactics {
     Vec2 on_ball(Match& g, int i);
 
     bool operator==(const Tactics&) const = default;
+
+   private:
+    // The level limited to the tables' range.
+    size_t tier() const;
 };
 
 }  // namespace zarvo
