@@ -11,23 +11,23 @@ namespace zarvo {
 
 namespace {
 
-constexpr double BOX_DEPTH = 16.5;         // m from the goal line, eleven a side
-constexpr double BOX_HALF_WIDTH = 20.16;   // m from the long axis, eleven a side
-constexpr double SMALL_BOX_DEPTH = 6.0;    // five a side
+constexpr double BOX_DEPTH = 16.5;        // m from the goal line, eleven a side
+constexpr double BOX_HALF_WIDTH = 20.16;  // m from the long axis, eleven a side
+constexpr double SMALL_BOX_DEPTH = 6.0;   // five a side
 constexpr double SMALL_BOX_HALF_WIDTH = 6.0;
-constexpr double SHOT_SPEED = 4.0;         // m/s along x toward his goal before he reads or meets a ball
-constexpr double GRAVITY_HALF = 4.905;     // g/2 (m/s²)
-constexpr double GROUND = 0.11;            // the ball's resting height
-constexpr double WIDEST_DIVE = 3.1;        // m: no dive for a ball crossing wider
-constexpr double HIGHEST_DIVE = 2.92;      // m: no dive for a ball crossing higher
-constexpr double LONGEST_REACH = 2.22;     // m
-constexpr double REFLEX_ETA = 0.07;        // s
-constexpr double REFLEX_WIDTH = 0.51;      // m: an unread ball farther out passes him
-constexpr double REFLEX_HEIGHT = 1.77;     // m
-constexpr double HIGHEST_HANDS = 2.45;     // m
-constexpr double PARRY_SHORTENS = 0.21;    // s less of the save after a parry
-constexpr double PARRY_SIDEWAYS = 8.4;     // m/s
-constexpr double PARRY_RISE = 2.35;        // m/s
+constexpr double SHOT_SPEED = 4.0;       // m/s along x toward his goal before he reads or meets a ball
+constexpr double GRAVITY_HALF = 4.905;   // g/2 (m/s²)
+constexpr double GROUND = 0.11;          // the ball's resting height
+constexpr double WIDEST_DIVE = 3.1;      // m: no dive for a ball crossing wider
+constexpr double HIGHEST_DIVE = 2.92;    // m: no dive for a ball crossing higher
+constexpr double LONGEST_REACH = 2.22;   // m
+constexpr double REFLEX_ETA = 0.07;      // s
+constexpr double REFLEX_WIDTH = 0.51;    // m: an unread ball farther out passes him
+constexpr double REFLEX_HEIGHT = 1.77;   // m
+constexpr double HIGHEST_HANDS = 2.45;   // m
+constexpr double PARRY_SHORTENS = 0.21;  // s less of the save after a parry
+constexpr double PARRY_SIDEWAYS = 8.4;   // m/s
+constexpr double PARRY_RISE = 2.35;      // m/s
 
 // The side's brain level: 2 with a person, else the match's difficulty.
 int level_of(const Match& g, int s) {
@@ -88,7 +88,7 @@ void Keeper::anticipate(Match& g, int i) {
     const int level = level_of(g, s);
     if (!box(g, i) || g.owner >= 0 || g.vel.x * d >= -SHOT_SPEED || p.cool > 0.0) return;
     if (g.last_passer >= 0 && g.side(g.last_passer) == s) return;  // a back pass is never read
-    if (g.free_time < 0.19 - 0.026 * level) return;                 // not reacted yet
+    if (g.free_time < 0.19 - 0.026 * level) return;                // not reacted yet
 
     const double distance = (g.ball.x - p.p.x) * d - GLOVES;
     const double eta = distance / (-g.vel.x * d);
@@ -124,7 +124,8 @@ Vec3 Keeper::local_ball(const SaveRecord& a) {
     const double rise = step_between(0.35, a.end - 0.24, tau);
     const double drop = step_between(a.end - 0.235, a.end, tau);
     const Vec3 glove{a.x, a.y, GLOVES};
-    const Vec3 tucked{sign(a.x) * a.side * std::max(0.0, std::abs(a.x) - 0.17), lerp(1.04, 0.24, a.side), 0.39};
+    const Vec3 tucked{sign(a.x) * a.side * std::max(0.0, std::abs(a.x) - 0.17), lerp(1.04, 0.24, a.side),
+                      0.39};
     const double over = shift(a);
     const Vec3 held{over, 1.17, 0.34};
     const Vec3 put_down{over + 0.075, GROUND, 0.55};

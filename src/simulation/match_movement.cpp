@@ -12,17 +12,17 @@ namespace zarvo {
 
 namespace {
 
-constexpr int SWITCH_TICKS = 36;         // the automatic switch looks every 0.6 s
-constexpr double SWITCH_STICK = 0.1;     // a stick moved this far keeps the active player
-constexpr double CHASE_STICK = 0.12;     // a receiver below this runs to meet the pass by himself
-constexpr double CONTAIN_GAP = 0.87;     // m goal-side of the ball when containing
-constexpr double CONTAIN_TACKLE = 1.1;   // m: a containing player tackles from this close
-constexpr double WINDUP_DRIVE = 0.22;    // the drive left to an owner preparing a kick
-constexpr double WON_DRIVE = 0.38;       // the drive left after winning a tackle
-constexpr double ARRIVED = 0.14;         // m: no drive this close to the destination
-constexpr double EASE_SHARP = 0.73;      // chasers, pressers and the keeper ease off late
-constexpr double EASE_SOFT = 2.35;       // everybody else eases off early
-constexpr double RESTART_GAP = 5.5;      // m kept from a rival restart, eleven a side
+constexpr int SWITCH_TICKS = 36;        // the automatic switch looks every 0.6 s
+constexpr double SWITCH_STICK = 0.1;    // a stick moved this far keeps the active player
+constexpr double CHASE_STICK = 0.12;    // a receiver below this runs to meet the pass by himself
+constexpr double CONTAIN_GAP = 0.87;    // m goal-side of the ball when containing
+constexpr double CONTAIN_TACKLE = 1.1;  // m: a containing player tackles from this close
+constexpr double WINDUP_DRIVE = 0.22;   // the drive left to an owner preparing a kick
+constexpr double WON_DRIVE = 0.38;      // the drive left after winning a tackle
+constexpr double ARRIVED = 0.14;        // m: no drive this close to the destination
+constexpr double EASE_SHARP = 0.73;     // chasers, pressers and the keeper ease off late
+constexpr double EASE_SOFT = 2.35;      // everybody else eases off early
+constexpr double RESTART_GAP = 5.5;     // m kept from a rival restart, eleven a side
 constexpr double SMALL_RESTART_GAP = 2.85;
 constexpr double SMOTHER_ETA = 0.12;
 constexpr double SMOTHER_WIDTH = 0.74;
@@ -129,7 +129,8 @@ void Match::move_teams(double dt) {
                     const Vec2 spot = ball - Vec2{CONTAIN_GAP * d, 0.0};
                     direction = limit_length(spot - p.p, 1.0);
                     contain = true;
-                    if (distance(p.p, ball) < CONTAIN_TACKLE && p.cool <= 0.0 && valid(owner) && side(owner) != s) {
+                    if (distance(p.p, ball) < CONTAIN_TACKLE && p.cool <= 0.0 && valid(owner) &&
+                        side(owner) != s) {
                         action(s, "tackle");
                     }
                 }
@@ -226,7 +227,8 @@ void Match::travel(int i, PlayerState& p, Vec2 direction, bool sprint, bool keep
 
     const bool owns = owner == i;
     const bool wet = rainy;
-    double speed = (sprint ? SPRINT_SPEED : RUN_SPEED) * (0.86 + 0.14 * p.energy) * (0.85 + 0.002 * rating(p));
+    double speed =
+        (sprint ? SPRINT_SPEED : RUN_SPEED) * (0.86 + 0.14 * p.energy) * (0.85 + 0.002 * rating(p));
     if (keeper) speed = KEEPER_SPEED;
     if (owns) {
         speed *= 0.95 - 0.105 * turn + 0.03 * agility;

@@ -59,9 +59,9 @@ TEST(Goalkeeping, TheAreaIsMeasuredFromTheGoalHeDefends) {
         bool inside;
     };
     const Case cases[] = {
-        {11, 0, 0, {-40.0, 0.0}, true},    {11, 0, 0, {-36.0, 0.0}, false},  {11, 0, 0, {-45.0, 20.1}, true},
-        {11, 0, 0, {-45.0, -20.2}, false}, {11, 0, 0, {40.0, 0.0}, false},   {11, 0, 11, {40.0, 0.0}, true},
-        {11, 1, 0, {40.0, 0.0}, true},     {5, 0, 0, {-14.5, 5.9}, true},    {5, 0, 0, {-13.9, 0.0}, false},
+        {11, 0, 0, {-40.0, 0.0}, true},    {11, 0, 0, {-36.0, 0.0}, false}, {11, 0, 0, {-45.0, 20.1}, true},
+        {11, 0, 0, {-45.0, -20.2}, false}, {11, 0, 0, {40.0, 0.0}, false},  {11, 0, 11, {40.0, 0.0}, true},
+        {11, 1, 0, {40.0, 0.0}, true},     {5, 0, 0, {-14.5, 5.9}, true},   {5, 0, 0, {-13.9, 0.0}, false},
         {5, 0, 0, {-16.0, 6.1}, false},    {5, 0, 5, {15.0, 0.0}, true},
     };
     for (const Case& c : cases) {
@@ -69,7 +69,7 @@ TEST(Goalkeeping, TheAreaIsMeasuredFromTheGoalHeDefends) {
         m.half = c.half;
         m.players[static_cast<size_t>(c.player)].p = c.at;
         EXPECT_EQ(Keeper::box(m, c.player), c.inside) << c.count << " a side, half " << c.half << ", player "
-                                                        << c.player << " at " << c.at.x << ", " << c.at.y;
+                                                      << c.player << " at " << c.at.x << ", " << c.at.y;
     }
     EXPECT_FALSE(Keeper::box(open_play(), 99));
 }
@@ -83,8 +83,8 @@ TEST(Goalkeeping, LaunchSetsTheSaveAndTheDive) {
     const Case cases[] = {
         {0.2, 1.5, 1.0, 1.0, 1.42, 0.2, 1.0, 1.0, 0.93},
         {0.2, -1.5, 1.0, 1.0, 1.42, 0.2, 1.0, -1.0, -0.93},
-        {0.01, 0.0, 3.0, 0.0, 0.93, 0.06, 2.45, 1.0, 0.0},   // upright, hands no higher than 2.45
-        {1.0, 0.3, 0.0, 0.0, 0.93, 0.38, 0.12, 1.0, 0.0},    // within 0.35 m: no dive at all
+        {0.01, 0.0, 3.0, 0.0, 0.93, 0.06, 2.45, 1.0, 0.0},  // upright, hands no higher than 2.45
+        {1.0, 0.3, 0.0, 0.0, 0.93, 0.38, 0.12, 1.0, 0.0},   // within 0.35 m: no dive at all
         {0.1, -0.5, 0.5, PARTLY, 0.93 + 0.49 * PARTLY, 0.1, 0.5, -1.0, 0.0},  // a little sideways, no shift
     };
     for (const Case& c : cases) {
@@ -305,7 +305,8 @@ TEST(Goalkeeping, AParrySendsTheBallSidewaysAndKeepsHimOffIt) {
         Match g = open_play();
         PlayerState& q = g.players[0];
         Keeper::launch(q, 1.0, 0.05, -1.9, 1.0);  // a full dive to his −x side
-        shot_at(g, {q.p.x + 0.52, q.p.y + 1.9}, {-speed, 0.0}, 1.0);  // the ball at x = −1.9: extent over 1.73
+        shot_at(g, {q.p.x + 0.52, q.p.y + 1.9}, {-speed, 0.0},
+                1.0);  // the ball at x = −1.9: extent over 1.73
         ASSERT_TRUE(cross_plane(g)) << speed;
         EXPECT_EQ(q.save->result, 2);
         EXPECT_NEAR(g.vel.x, clamp(0.31 * speed, 2.2, 10.0), EPS);
@@ -324,11 +325,11 @@ TEST(Goalkeeping, AParrySendsTheBallSidewaysAndKeepsHimOffIt) {
 TEST(Goalkeeping, BallsHeCannotReachPassHimOrBeatHim) {
     struct Case {
         const char* what;
-        bool launched;      // a dive to (dive_x, dive_y) was launched before
+        bool launched;  // a dive to (dive_x, dive_y) was launched before
         double dive_x, dive_y;
-        double x, y;        // where the ball crosses the glove plane
+        double x, y;  // where the ball crosses the glove plane
         bool contact;
-        int result;         // the save's result afterwards (−9: no save)
+        int result;  // the save's result afterwards (−9: no save)
     };
     const Case cases[] = {
         {"unread and wide", false, 0, 0, 0.6, 1.0, false, -9},
@@ -396,7 +397,8 @@ TEST(Goalkeeping, HeReadsAShotWithinHisWindowAndReachesAsFarAsTimeAllows) {
         double height, vz, hands_y;
     };
     const double eta = 0.25;
-    for (const Case c : {Case{1.0, 8.0, 2.26}, Case{0.5, -4.0, 0.11 + 0.28 * 0.9165625}, Case{0.2, -4.0, 0.12}}) {
+    for (const Case c :
+         {Case{1.0, 8.0, 2.26}, Case{0.5, -4.0, 0.11 + 0.28 * 0.9165625}, Case{0.2, -4.0, 0.12}}) {
         Match m = open_play(2);
         const PlayerState& k = m.players[0];
         shot_at(m, {k.p.x + Keeper::GLOVES + 20.0 * eta, k.p.y}, {-20.0, 0.0}, c.height);
@@ -416,12 +418,18 @@ TEST(Goalkeeping, SomeBallsAreNeverRead) {
         {"a team-mate's back pass", [](Match& m) { m.last_passer = 4; }},
         {"before his reaction time", [](Match& m) { m.free_time = 0.1; }},
         {"an owned ball", [](Match& m) { m.owner = 15; }},
-        {"a slow ball", [](Match& m) { m.vel = {-3.9, 0.0}; }},
+        {"a slow ball",
+         [](Match& m) {
+             m.vel = {-3.9, 0.0};
+         }},
         {"during his cool-down", [](Match& m) { m.players[0].cool = 0.2; }},
         {"out of his area", [](Match& m) { m.players[0].p.x = -30.0; }},
         {"wider than 3.1 m", [](Match& m) { m.ball.y = m.players[0].p.y - 3.2; }},
         {"higher than 2.92 m", [](Match& m) { m.height = 3.5; }},
-        {"moving away", [](Match& m) { m.vel = {20.0, 0.0}; }},
+        {"moving away",
+         [](Match& m) {
+             m.vel = {20.0, 0.0};
+         }},
     };
     for (const Case& c : cases) {
         Match m = open_play();
