@@ -87,6 +87,7 @@ double Tactics::defensive_line(const Match& g) const {
 }
 
 double Tactics::approach(const Match& g, int i, Vec2 spot) const {
+    if (i < 0 || i >= static_cast<int>(g.players.size())) return 1e9;
     const PlayerState& p = g.players[at(i)];
     const Vec2 to = spot - p.p;
     double cost = length(to) - 0.21 * dot(p.v, unit(to)) + 1.4 * (1.0 - p.energy);
@@ -95,8 +96,8 @@ double Tactics::approach(const Match& g, int i, Vec2 spot) const {
 }
 
 void Tactics::plan(Match& g, double dt) {
-    if (g.players.size() != static_cast<size_t>(2 * g.n) || destinations.size() < g.players.size() ||
-        timers.size() < g.players.size())
+    if (g.n < 1 || g.n > 11 || g.players.size() != static_cast<size_t>(2 * g.n) ||
+        destinations.size() < g.players.size() || timers.size() < g.players.size())
         return;
     level = g.humans[at(side)] ? 2 : std::clamp(g.diff, 0, 4);
     const size_t k = tier();
@@ -122,8 +123,8 @@ void Tactics::plan(Match& g, double dt) {
 
     // Urgency: the mentality, and late in the match the score.
     double late = 0.0;
-    const bool late_phase = (g.half == 1 && g.seconds > 0.64 * g.duration) ||
-                            (g.half == 3 && g.seconds > 0.21 * g.duration);
+    const bool late_phase =
+        (g.half == 1 && g.seconds > 0.64 * g.duration) || (g.half == 3 && g.seconds > 0.21 * g.duration);
     if (late_phase) late = 0.75 * sign(g.score[at(1 - side)] - g.score[at(side)]);
     urgency = clamp(0.7 * (g.tactics[at(side)] - 1) + late, -1.0, 1.0);
 
@@ -159,8 +160,8 @@ void Tactics::plan(Match& g, double dt) {
             second = i;
             second_cost = cost;
         }
-        const double free = p.home.x * d + 0.26 * (p.p.x - b.x) * d - 0.28 * std::abs(b.y - p.p.y) +
-                            1.5 * g.seed_rng.randf();
+        const double free =
+            p.home.x * d + 0.26 * (p.p.x - b.x) * d - 0.28 * std::abs(b.y - p.p.y) + 1.5 * g.seed_rng.randf();
         if (p.p.x * d < line + 0.25 && free > outlet_free) {
             outlet = i;
             outlet_free = free;
@@ -185,7 +186,7 @@ void Tactics::plan(Match& g, double dt) {
                            (1.0 + rival_history.lanes[0] + rival_history.lanes[1] + rival_history.lanes[2]);
     const Vec2 own_goal = g.target(1 - side);
     const int rival = 1 - side;
-    std::vector<bool> taken(static_cast<size_t>(n), false);
+    std::array<bool, 11> taken{};  // rivals already marked, by index within their side
     for (int i = first_own; i <= last_own; ++i) {
         const PlayerState& p = g.players[at(i)];
         if (!available(p) || i == g.owner) continue;
@@ -194,7 +195,8 @@ void Tactics::plan(Match& g, double dt) {
         const double r = clamp((hx * d / w + 0.59) / 0.505, 0.0, 1.0);
         Vec2 spot;
         if (attack) {
-            const bool overlap = r < 0.12 && std::abs(lane) > 0.55 * h && lane * b.y > 0.0 && advance > -0.24 * w;
+            const bool overlap =
+                r < 0.12 && std::abs(lane) > 0.55 * h && lane * b.y > 0.0 && advance > -0.24 * w;
             double x = 0.66 * advance + w * lerp(-0.32, 0.34, r) + 0.094 * w * urgency;
             if (overlap) x += 0.32 * w;
             double y = lane * (r > 0.36 ? 1.2 : 1.04) + 0.18 * b.y;
@@ -223,8 +225,9 @@ void Tactics::plan(Match& g, double dt) {
                 spot = ball_point;
             } else if (i == second) {
                 const bool trap = lv >= 3 && std::abs(b.y) > 0.56 * h && advance < 0.26 * w;
-                const Vec2 fallback = trap ? ball_point + Vec2{-1.15 * d, -1.65 * sign(b.y)}
-                                           : ball_point + Vec2{-d * std::max(1.65, 0.088 * w), -0.13 * b.y + 0.53 * bias};
+                const Vec2 fallback =
+                    trap ? ball_point + Vec2{-1.15 * d, -1.65 * sign(b.y)}
+                         : ball_point + Vec2{-d * std::max(1.65, 0.088 * w), -0.13 * b.y + 0.53 * bias};
                 spot = lerp(spot, fallback, trap ? 0.93 : 0.69);
             } else if (r < 0.8) {
                 // Marking: the nearest free rival to the zonal spot, within reach of it.
@@ -242,7 +245,8 @@ void Tactics::plan(Match& g, double dt) {
                 if (man >= 0) {
                     taken[at(man - rival * n)] = true;
                     const PlayerState& q = g.players[at(man)];
-                    const Vec2 shadow = q.p + q.v * LOOK[k] + unit(own_goal - q.p) * std::max(1.1, 2.1 * w / 52.5);
+                    const Vec2 shadow =
+                        q.p + q.v * LOOK[k] + unit(own_goal - q.p) * std::max(1.1, 2.1 * w / 52.5);
                     spot = lerp(spot, shadow, marking_pull);
                 }
             }
@@ -299,6 +303,8 @@ bool Tactics::can_challenge(Match& g, int i, bool is_keeper) {
 }
 
 std::optional<PassChoice> Tactics::choose_pass(Match& g, int i) {
+    if (i < 0 || i >= static_cast<int>(g.players.size()) || g.players.size() != static_cast<size_t>(2 * g.n))
+        return std::nullopt;
     const int n = g.n;
     const double w = g.w;
     const double h = g.h;
@@ -331,8 +337,8 @@ std::optional<PassChoice> Tactics::choose_pass(Match& g, int i) {
         const double open = distance(q, g.players[at(g.nearest(rival, q, -1, true))].p);
         const double space = clamp(open / (0.165 * w), 0.0, 1.0);
         const bool cross = n == 11 && byline && q.x * d > 0.52 * w && std::abs(q.y) < 0.4 * h && dist > 10.0;
-        const bool run = mate.v.x * d > 1.6 && gain > -0.06 && q.x * d > line - 0.29 * w && q.x * d < 0.78 * w &&
-                         (j == runner || gain > 0.09) && open > 1.55;
+        const bool run = mate.v.x * d > 1.6 && gain > -0.06 && q.x * d > line - 0.29 * w &&
+                         q.x * d < 0.78 * w && (j == runner || gain > 0.09) && open > 1.55;
         std::string kind = "pass";
         if (cross)
             kind = "cross";

@@ -58,24 +58,41 @@ struct Tactics {
     // A brain for side s of a match with `count` players a side.
     Tactics(int s, int count);
 
+    // Forgets the plan (presser, cover, runner, the last pass, challenge timers) so the
+    // next `plan` re-plans at once; called at every kick-off and stoppage.
     void reset_shape();
+    // Player i of this side has just gained the ball: his first decision waits DELAY s
+    // (plus a small draw in open play, plus 0.25 s for a keeper) and the side re-plans.
     void received(Match& g, int i);
+    // Player i of this side has just passed to j with kick key `kind`: opens the one-two
+    // window (2.85 s eleven a side, 1.95 s five a side); a short "pass" sends i on a run.
     void sent(Match& g, int i, int j, const std::string& kind);
+    // The rival's last line in this side's attack frame (m): the second-last rival, the
+    // ball or the halfway line, whichever is farthest forward.
     double defensive_line(const Match& g) const;
+    // The cost in metres for player i to reach `spot`, lower for a player already running
+    // there, higher for a tired one, 0.9 m lower for the current presser.
     double approach(const Match& g, int i, Vec2 spot) const;
+    // The per-tick re-plan of the side's shape; re-plans on an owner change, on the first
+    // call and every SCAN[level] s. dt in s (1/60).
     void plan(Match& g, double dt);
+    // Where this side's goalkeeper should stand (pitch point), given the side's Command.
     Vec2 keeper_target(const Match& g, const Command& cmd) const;
+    // True when player i of this side should go in for the ball now; starts his
+    // challenge timer when he is within reach of the ball. May make one draw.
     bool can_challenge(Match& g, int i, bool is_keeper);
     // Free margin in metres (at most 5.0, negative when a rival can reach it in time) of
     // a ball path from start to end against this side's rivals; loft for a lofted ball.
     double corridor(const Match& g, Vec2 start, Vec2 end, bool loft = false) const;
+    // The best pass for carrier i of this side, or empty when no team-mate qualifies.
+    // Makes one draw per team-mate scored.
     std::optional<PassChoice> choose_pass(Match& g, int i);
     // Running direction (length at most 1) of the computer carrier i; may start a kick.
     Vec2 on_ball(Match& g, int i);
 
     bool operator==(const Tactics&) const = default;
 
-   private:
+  private:
     // The level limited to the tables' range.
     size_t tier() const;
 };
