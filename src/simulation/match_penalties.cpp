@@ -29,6 +29,7 @@ constexpr double SAVED_TAIL = 0.29;      // s the flight lasts after a save
 constexpr double BEATEN_TAIL = 0.048;    // s after any other kick
 constexpr double DECIDED_PAUSE = 2.3;    // s between the deciding kick and the end
 constexpr int REGULAR_KICKS = 5;
+constexpr double LINE_MARGIN = 0.24;     // live play keeps players this far inside the lines
 
 }  // namespace
 
@@ -214,6 +215,9 @@ void Match::step_penalty(double dt) {
         for (int i = 0; i < 2 * n; ++i) {
             if (i != keeper && i != taker) players[static_cast<size_t>(i)].p = players[static_cast<size_t>(i)].home;
         }
+        // Play goes on at once: he steps in off his goal line, as live play keeps everybody.
+        k.p.x = clamp(k.p.x, -(w - LINE_MARGIN), w - LINE_MARGIN);
+        Keeper::carry(*this, keeper);
     } else {
         stop_play("Saque de arco", o, target(s) * 0.85);
     }

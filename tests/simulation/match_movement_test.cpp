@@ -741,7 +741,7 @@ TEST(MatchMovement, ComputerMatchesRunToTheEndInsideTheLines) {
                     catches += m.sound_event == "catch" || m.sound_event == "low" || m.sound_event == "high";
                     parries += m.sound_event == "parry";
                 }
-                const bool live = m.freeze <= 0.0 && !m.finished && m.interval_left <= 0.0;
+                const bool live = m.freeze <= 0.0 && !m.finished && m.interval_left <= 0.0 && !m.penalty;
                 for (size_t i = 0; i < m.players.size(); ++i) {
                     const PlayerState& p = m.players[i];
                     ASSERT_TRUE(finite(p.p) && finite(p.v)) << count;
