@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -176,8 +175,13 @@ TEST(MatchDeterminism, TheSameSeedAndInputsGiveTheSameMatch) {
     }
     ASSERT_EQ(a, b);
     Match copy = a;
+    // The person's tackles, slides and dives go through the same invariants.
     int k = 0;
-    while (!a.finished && k++ < STEP_LIMIT) scripted_step(a);
+    while (!a.finished && k++ < STEP_LIMIT) {
+        scripted_step(a);
+        const std::string fault = broken_rule(a);
+        ASSERT_EQ(fault, "") << "at tick " << a.tick;
+    }
     k = 0;
     while (!b.finished && k++ < STEP_LIMIT) scripted_step(b);
     k = 0;
