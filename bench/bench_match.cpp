@@ -56,7 +56,8 @@ void BM_FullMatch(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(m.score);
     }
-    state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
+    state.counters["steps_per_s"] =
+        benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
     state.counters["steps_per_match"] =
         benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kAvgIterations);
 }
@@ -125,7 +126,9 @@ void BM_LiveStepAllocations(benchmark::State& state) {
             }
         }
     }
-    const auto per = [](size_t a, int64_t n) { return n > 0 ? static_cast<double>(a) / static_cast<double>(n) : 0.0; };
+    const auto per = [](size_t a, int64_t n) {
+        return n > 0 ? static_cast<double>(a) / static_cast<double>(n) : 0.0;
+    };
     state.counters["allocs_per_live_step"] = per(live_allocations, live_steps);
     state.counters["allocs_per_quiet_step"] = per(quiet_allocations, quiet_steps);
     state.counters["live_steps"] = static_cast<double>(live_steps);

@@ -22,14 +22,14 @@ constexpr double SAVE_WINDOW = 0.87;  // m between guess and shot that he still 
 constexpr double SMALL_SAVE_WINDOW = 0.49;
 constexpr double REACH = 2.19;  // m: the farthest ball (lateral, above 1.35 m) he gets to
 constexpr double RUN_UP = 0.215;
-constexpr double STRIKE = 0.5317;        // s of the taker's kick: run-up and strike
-constexpr double HALF_GRAVITY = 4.905;   // m/s²
-constexpr double RUN_ON = 17.0;          // m/s of a ball that beat the keeper
-constexpr double SAVED_TAIL = 0.29;      // s the flight lasts after a save
-constexpr double BEATEN_TAIL = 0.048;    // s after any other kick
-constexpr double DECIDED_PAUSE = 2.3;    // s between the deciding kick and the end
+constexpr double STRIKE = 0.5317;       // s of the taker's kick: run-up and strike
+constexpr double HALF_GRAVITY = 4.905;  // m/s²
+constexpr double RUN_ON = 17.0;         // m/s of a ball that beat the keeper
+constexpr double SAVED_TAIL = 0.29;     // s the flight lasts after a save
+constexpr double BEATEN_TAIL = 0.048;   // s after any other kick
+constexpr double DECIDED_PAUSE = 2.3;   // s between the deciding kick and the end
 constexpr int REGULAR_KICKS = 5;
-constexpr double LINE_MARGIN = 0.24;     // live play keeps players this far inside the lines
+constexpr double LINE_MARGIN = 0.24;  // live play keeps players this far inside the lines
 
 }  // namespace
 
@@ -112,7 +112,8 @@ void Match::take_penalty(double aim, double power) {
     const Vec2 goal_centre = target(s);
     const Vec2 spot = goal_centre - Vec2{(small ? SMALL_SPOT : SPOT) * d, 0.0};
     const double eta = (distance(spot, goal_centre) - Keeper::GLOVES) / (18.0 + 9.0 * power);
-    penalty_flight = PenaltyFlight{-RUN_UP, spot, {goal_centre.x - Keeper::GLOVES * d, x}, eta, save, high, y};
+    penalty_flight =
+        PenaltyFlight{-RUN_UP, spot, {goal_centre.x - Keeper::GLOVES * d, x}, eta, save, high, y};
 
     if (taker >= 0 && taker < 2 * n) {
         players[static_cast<size_t>(taker)].kick = STRIKE;
@@ -182,7 +183,8 @@ void Match::step_penalty(double dt) {
     if (shootout) {
         shots_taken[static_cast<size_t>(s)] += 1;
         if (good) pens[static_cast<size_t>(s)] += 1;
-        stop_play(good ? "¡Gol de penal!" : (done.save ? "Penal atajado" : "Penal fallado"), o, {}, "next_pen");
+        stop_play(good ? "¡Gol de penal!" : (done.save ? "Penal atajado" : "Penal fallado"), o, {},
+                  "next_pen");
         // Decided once one side cannot be caught with the other's kicks left; from the
         // sixth kick each on, only after both sides have kicked.
         const bool even = shots_taken[0] == shots_taken[1];
@@ -213,7 +215,8 @@ void Match::step_penalty(double dt) {
         }
         sound_event = "save_pen";  // the catch's event, told as a penalty save
         for (int i = 0; i < 2 * n; ++i) {
-            if (i != keeper && i != taker) players[static_cast<size_t>(i)].p = players[static_cast<size_t>(i)].home;
+            if (i != keeper && i != taker)
+                players[static_cast<size_t>(i)].p = players[static_cast<size_t>(i)].home;
         }
         // Play goes on at once: he steps in off his goal line, as live play keeps everybody.
         k.p.x = clamp(k.p.x, -(w - LINE_MARGIN), w - LINE_MARGIN);

@@ -27,29 +27,29 @@ constexpr double STAND_TOUCH = 1.04;
 constexpr double SLIDE_MISS = 1.94;
 constexpr double STAND_MISS = 1.25;
 
-constexpr double RECKLESS = 1.43;      // intensity of a booked slide
-constexpr double HARD_FALL = 1.22;     // intensity above which a foul rolls him over
-constexpr double EXCESSIVE = 10.8;     // m/s: approach or rear speed of a straight red
+constexpr double RECKLESS = 1.43;   // intensity of a booked slide
+constexpr double HARD_FALL = 1.22;  // intensity above which a foul rolls him over
+constexpr double EXCESSIVE = 10.8;  // m/s: approach or rear speed of a straight red
 constexpr double EXCESSIVE_REAR = 0.72;
-constexpr double FELLING = 7.8;        // m/s: a fair standing tackle this fast fells him
+constexpr double FELLING = 7.8;  // m/s: a fair standing tackle this fast fells him
 constexpr double WET_FELLING = 6.35;
-constexpr double ROLLING = 10.0;       // m/s: a fair tackle this fast rolls him over
-constexpr double BEATEN_COOL = 0.51;   // s the loser waits after a clean standing tackle
+constexpr double ROLLING = 10.0;      // m/s: a fair tackle this fast rolls him over
+constexpr double BEATEN_COOL = 0.51;  // s the loser waits after a clean standing tackle
 constexpr double WON_SLIDE_SPEED = 4.25;
 constexpr double DIVE_CHANCE = 0.037;
 
-constexpr double DIVE_REACH = 2.35;    // m: no dive farther from the opponent
-constexpr double OBVIOUS_DIVE = 1.13;  // m: always booked beyond this
-constexpr double IDLE_OPPONENT = 0.88; // m: always booked beyond this from a rival who did nothing
-constexpr double DIVE_BOOKED = 0.63;   // chance of a booking for a closer dive
-constexpr double GOAL_AREA = 5.5;      // m: a dive's free kick comes out to this line
+constexpr double DIVE_REACH = 2.35;     // m: no dive farther from the opponent
+constexpr double OBVIOUS_DIVE = 1.13;   // m: always booked beyond this
+constexpr double IDLE_OPPONENT = 0.88;  // m: always booked beyond this from a rival who did nothing
+constexpr double DIVE_BOOKED = 0.63;    // chance of a booking for a closer dive
+constexpr double GOAL_AREA = 5.5;       // m: a dive's free kick comes out to this line
 
-constexpr double PLAY_ON = 1.23;       // s of the play-on signal
-constexpr double ROLL_ON = 3.05;       // m/s of the ball after an offence
-constexpr double PLAIN_STOP = 1.59;    // s of a stoppage without a card
-constexpr double RED_TAIL = 2.38;      // s of the red shown after a second yellow
+constexpr double PLAY_ON = 1.23;     // s of the play-on signal
+constexpr double ROLL_ON = 3.05;     // m/s of the ball after an offence
+constexpr double PLAIN_STOP = 1.59;  // s of a stoppage without a card
+constexpr double RED_TAIL = 2.38;    // s of the red shown after a second yellow
 constexpr double BOOKING_TAIL = 0.19;
-constexpr int FEWEST_PLAYERS = 7;      // eleven a side: fewer players left abandon the match
+constexpr int FEWEST_PLAYERS = 7;  // eleven a side: fewer players left abandon the match
 constexpr int WALKOVER_GOALS = 3;
 
 struct Gesture {
@@ -83,7 +83,8 @@ bool Rules::challenge(Match& g, int i, bool slide, bool manual, std::optional<Ve
     PlayerState& p = at(g, i);
     PlayerState& q = at(g, victim);
     if (g.side(victim) == g.side(i) || q.down > 0.0 || (g.is_keeper(victim) && q.save)) return false;
-    if (p.down > 0.0 || p.cards >= 2 || !g.restart_type.empty() || (g.windup && g.windup->throwing)) return false;
+    if (p.down > 0.0 || p.cards >= 2 || !g.restart_type.empty() || (g.windup && g.windup->throwing))
+        return false;
 
     // Geometry, d pointing from the victim to the tackler.
     const Vec2 d = unit(p.p - q.p);
@@ -105,8 +106,8 @@ bool Rules::challenge(Match& g, int i, bool slide, bool manual, std::optional<Ve
     const double approach = std::max(0.0, dot(entry - q.v, -d));
     const bool excessive =
         reckless && (approach > EXCESSIVE || (rear > EXCESSIVE_REAR && relative > EXCESSIVE));
-    const bool foul = body_first && (slide || (late && (relative > 3.0 || rear > 0.65)) ||
-                                     (relative > 8.8 && rear > 0.32));
+    const bool foul =
+        body_first && (slide || (late && (relative > 3.0 || rear > 0.65)) || (relative > 8.8 && rear > 0.32));
 
     if (foul) {
         down(g, victim, intensity > HARD_FALL ? ROLL : TRIP, -d);
@@ -154,7 +155,8 @@ void Rules::simulate(Match& g, int i, int opponent) {
     const bool obvious = gap > OBVIOUS_DIVE || (o.kick == 0.0 && o.slide == 0.0 && gap > IDLE_OPPONENT);
     if (obvious || g.seed_rng.randf() < DIVE_BOOKED) {
         const double d = g.sign_for(s);
-        if (spot.x * d < -g.w + GOAL_AREA && std::abs(spot.y) < g.goal + GOAL_AREA) spot.x = -d * (g.w - GOAL_AREA);
+        if (spot.x * d < -g.w + GOAL_AREA && std::abs(spot.y) < g.goal + GOAL_AREA)
+            spot.x = -d * (g.w - GOAL_AREA);
         punish(g, i, "Simulación · Libre indirecto", spot, "set", 1);
         return;
     }

@@ -112,7 +112,8 @@ TEST(Penalties, TheKickDecidesWhereTheBallGoesAndWhetherItIsSaved) {
         {"over the bar", 11, 0.0, 0.975, 0.0, false, true, 0.0, 2.44 * 1.17},
         {"over the bar however hard", 11, 0.0, 7.0, 0.0, false, true, 0.0, 2.44 * 1.17},
         {"soft, to the guess", 11, 0.1, 0.3, 0.0, true, false, 0.1 * goal11, 2.44 * 0.2021},
-        {"hard, to the guess", 11, 0.1, 0.97, 0.0, true, false, 0.1 * goal11, 2.44 * (0.14 + 0.69 * 0.97 * 0.97)},
+        {"hard, to the guess", 11, 0.1, 0.97, 0.0, true, false, 0.1 * goal11,
+         2.44 * (0.14 + 0.69 * 0.97 * 0.97)},
         {"just outside the idle keeper's window", 11, 0.88 / goal11, 0.5, 0.0, false, false, 0.88, 0.0},
         {"beyond his stretch", 11, 0.71, 0.5, 0.71, false, false, 0.71 * goal11, 0.0},
         {"aim clamped to the post", 11, 4.0, 0.5, 1.0, false, false, goal11, 0.0},
@@ -327,12 +328,12 @@ TEST(Penalties, TheShootOutAlternatesAndStopsOnceItIsDecided) {
     };
     // Each script is decided on its last kick and on no earlier one.
     const std::vector<Case> cases{
-        {"GMGMGM", 0},                // 3–0 with side 1 on three kicks: two left cannot catch up
-        {"MGMGMG", 1},                //
-        {"GMGMMMG", 0},               // decided on side 0's own kick: 3–0, side 1 with two left
-        {"GGGGGGGGSSGM", 0},          // sudden death: 5–4 is decided only after side 1's sixth
-        {"GGGGGGGGGGGGMG", 1},        //
-        {"GGMGGGMMM", 1},             // decided on side 0's fifth kick: 2–3, none left to level
+        {"GMGMGM", 0},          // 3–0 with side 1 on three kicks: two left cannot catch up
+        {"MGMGMG", 1},          //
+        {"GMGMMMG", 0},         // decided on side 0's own kick: 3–0, side 1 with two left
+        {"GGGGGGGGSSGM", 0},    // sudden death: 5–4 is decided only after side 1's sixth
+        {"GGGGGGGGGGGGMG", 1},  //
+        {"GGMGGGMMM", 1},       // decided on side 0's fifth kick: 2–3, none left to level
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kicks);
@@ -345,15 +346,19 @@ TEST(Penalties, TheShootOutAlternatesAndStopsOnceItIsDecided) {
             ASSERT_EQ(m.pen_side, s) << k;
             // Each side shoots at the goal it attacks in the last half, always with the same taker.
             EXPECT_EQ(m.ball, (Vec2{m.sign_for(s) * 41.5, 0})) << k;
-            if (takers[static_cast<size_t>(s)] < 0) takers[static_cast<size_t>(s)] = m.active[static_cast<size_t>(s)];
+            if (takers[static_cast<size_t>(s)] < 0)
+                takers[static_cast<size_t>(s)] = m.active[static_cast<size_t>(s)];
             EXPECT_EQ(m.active[static_cast<size_t>(s)], takers[static_cast<size_t>(s)]) << k;
             EXPECT_EQ(m.active[static_cast<size_t>(1 - s)], (1 - s) * 11);
 
             const std::array<int, 2> pens = m.pens;
             kick(m, script[k]);
-            const char* label = script[k] == 'G' ? "¡Gol de penal!" : script[k] == 'S' ? "Penal atajado" : "Penal fallado";
+            const char* label = script[k] == 'G'   ? "¡Gol de penal!"
+                                : script[k] == 'S' ? "Penal atajado"
+                                                   : "Penal fallado";
             EXPECT_EQ(m.banner, label) << k;
-            EXPECT_EQ(m.pens[static_cast<size_t>(s)], pens[static_cast<size_t>(s)] + (script[k] == 'G' ? 1 : 0));
+            EXPECT_EQ(m.pens[static_cast<size_t>(s)],
+                      pens[static_cast<size_t>(s)] + (script[k] == 'G' ? 1 : 0));
             EXPECT_EQ(m.score, (std::array<int, 2>{0, 0}));
             const bool last = k + 1 == script.size();
             EXPECT_EQ(m.pending, last ? "end" : "next_pen") << k;

@@ -26,9 +26,27 @@ bool finite_all(std::initializer_list<double> values) {
 std::string broken_rule(const Match& m) {
     const int count = static_cast<int>(m.players.size());
     if (count != 2 * m.n) return "player count";
-    if (!finite_all({m.ball.x, m.ball.y, m.height, m.vel.x, m.vel.y, m.vz, m.curve, m.seconds, m.stoppage,
-                     m.freeze, m.pen_wait, m.possession, m.free_time, m.play_on, m.slip_delay, m.interval_left,
-                     m.restart_at.x, m.restart_at.y, m.carry_start.x, m.carry_start.y, m.stats[0].possession,
+    if (!finite_all({m.ball.x,
+                     m.ball.y,
+                     m.height,
+                     m.vel.x,
+                     m.vel.y,
+                     m.vz,
+                     m.curve,
+                     m.seconds,
+                     m.stoppage,
+                     m.freeze,
+                     m.pen_wait,
+                     m.possession,
+                     m.free_time,
+                     m.play_on,
+                     m.slip_delay,
+                     m.interval_left,
+                     m.restart_at.x,
+                     m.restart_at.y,
+                     m.carry_start.x,
+                     m.carry_start.y,
+                     m.stats[0].possession,
                      m.stats[1].possession})) {
         return "a match number is not finite";
     }
@@ -39,7 +57,8 @@ std::string broken_rule(const Match& m) {
                          p.plant_wait})) {
             return "player " + std::to_string(i) + " has a number that is not finite";
         }
-        if (p.save && !finite_all({p.save->t, p.save->prep, p.save->x, p.save->y, p.save->side, p.save->end})) {
+        if (p.save &&
+            !finite_all({p.save->t, p.save->prep, p.save->x, p.save->y, p.save->side, p.save->end})) {
             return "player " + std::to_string(i) + " has a save that is not finite";
         }
         if (p.cards < 0 || p.cards > 2) return "player " + std::to_string(i) + " cards";
@@ -145,8 +164,8 @@ TEST(MatchSoak, ComputerMatchesKeepTheirInvariantsAndFinish) {
 // A person's scripted input for side 0: the stick steers toward the ball or the goal,
 // and an action from a fixed rotation every 23 ticks.
 void scripted_step(Match& m) {
-    static constexpr std::array<const char*, 9> ROTATION{"pass",   "through", "shoot",  "tackle",  "switch",
-                                                         "slide",  "cross",   "skill",  "simulate"};
+    static constexpr std::array<const char*, 9> ROTATION{"pass",  "through", "shoot", "tackle",  "switch",
+                                                         "slide", "cross",   "skill", "simulate"};
     const int me = m.active[0];
     const PlayerState& p = m.players[static_cast<size_t>(me)];
     const bool has = m.owner == me;
