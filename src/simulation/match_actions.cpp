@@ -83,7 +83,9 @@ void Match::action(int s, std::string_view key, double power, Vec2 aim) {
     if (owner >= 0 && side(owner) == s) return;  // a team-mate has it
 
     if (key == "switch") {
-        active[static_cast<size_t>(s)] = nearest(s, ball + vel * 0.2 + aim * 4.0, i);
+        // The keeper is the last resort; one who has been sent off is never selected.
+        const int next = nearest(s, ball + vel * 0.2 + aim * 4.0, i);
+        if (players[static_cast<size_t>(next)].cards < 2) active[static_cast<size_t>(s)] = next;
     } else if ((key == "tackle" || key == "slide") && p.cool <= 0.0) {
         const bool sliding = key == "slide" && n == 11;
         p.kick = 0.26;
@@ -200,8 +202,9 @@ void Match::hit_ball(int i, const std::string& key, double power, Vec2 aim, bool
         }
         if (chosen < 0) {
             chosen = nearest(s, p.p, i, true);
-            if (chosen == i) {
-                // A keeper with nobody to find: the ball goes straight ahead.
+            if (chosen == i || players[static_cast<size_t>(chosen)].cards >= 2) {
+                // Nobody to find (the last resort being the kicker himself or a keeper
+                // who has been sent off): the ball goes straight ahead.
                 chosen = -1;
                 aim_point = ball + Vec2{d * preferred, 0.0};
             } else {

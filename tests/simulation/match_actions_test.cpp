@@ -197,6 +197,11 @@ TEST(MatchAction, SwitchAndTheGroundedPlayer) {
     for (int i = 1; i < 10; ++i) k.players[static_cast<size_t>(i)].cards = 2;
     k.action(0, "switch");
     EXPECT_EQ(k.active[0], 0);
+    // A keeper who has been sent off is no last resort: the selection stays.
+    Match none = in_situation(Situation::NONE);
+    for (int i = 0; i < 10; ++i) none.players[static_cast<size_t>(i)].cards = 2;
+    none.action(0, "switch");
+    EXPECT_EQ(none.active[0], 10);
     // The side owning the ball ignores it.
     Match own = live();
     own.action(0, "switch");
@@ -426,6 +431,16 @@ TEST(MatchKick, FallbackReceivers) {
     EXPECT_EQ(k.receiver, -1);
     EXPECT_NEAR(unit(k.vel).x, 1.0, 1e-12);
     EXPECT_EQ(k.active[0], 10);
+
+    // Five a side with every team-mate sent off, keeper included: nobody is found, not
+    // the keeper's index, and the selection stays with the kicker.
+    Match alone = kick_fixture({0.0, 0.0}, 4, 5);
+    for (int i = 0; i < 4; ++i) alone.players[static_cast<size_t>(i)].cards = 2;
+    alone.active[0] = 4;
+    alone.hit_ball(4, "pass", 0.5, {}, false);
+    EXPECT_EQ(alone.receiver, -1);
+    EXPECT_EQ(alone.active[0], 4);
+    EXPECT_NEAR(unit(alone.vel).x, 1.0, 1e-12);
 
     // The named receiver wins over a better-placed team-mate.
     Match named = kick_fixture({-20.0, 0.0}, 5);

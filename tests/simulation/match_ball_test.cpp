@@ -371,9 +371,6 @@ TEST(MatchBall, IncomingAndTheSettledDelivery) {
 
 // The outcome that reaches the kicking side's play record.
 TEST(MatchBall, DeliveryRewards) {
-    History probe;
-    probe.resolve("pass", 1.0);
-    if (probe.risk["pass"] == 0.0) GTEST_SKIP() << "the play record does not record outcomes yet";
     struct Case {
         bool shot;
         bool success;

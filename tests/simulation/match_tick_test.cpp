@@ -351,9 +351,11 @@ TEST(MatchTick, APreparedKickIsStruckFromTheStrikePointOrDropped) {
     Match lost = computer_match();
     to_live_play(lost);
     lost.windup = WindupRecord{-1, 7, "shoot", 0.9, {0.0, 0.0}, DT / 2, false};
+    const double held = lost.possession;
     lost.step(DT);
     EXPECT_FALSE(lost.windup.has_value());
     EXPECT_EQ(lost.players[7].kick, 0.0);
+    EXPECT_NEAR(lost.possession, held + DT, 1e-12);  // the ball step still runs on that tick
 }
 
 TEST(MatchTick, APenaltyWaitsForItsKick) {
