@@ -8,6 +8,10 @@ packages=(
   g++ cmake ninja-build pkg-config
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # engine: window, GL, text, images
+  libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1 libfreetype-dev libstb-dev fonts-dejavu-core
+  # online duel: transport, DTLS, result files; openssl makes the test certificates
+  libenet-dev libmbedtls-dev nlohmann-json3-dev openssl
 )
 
 missing=()

@@ -11,7 +11,7 @@
 namespace zarvo {
 
 class Rng {
-public:
+  public:
     static constexpr uint64_t DEFAULT_STREAM = 1442695040888963407ULL;
 
     Rng() { seed(0); }
@@ -89,7 +89,7 @@ public:
 
     bool operator==(const Rng&) const = default;
 
-private:
+  private:
     uint64_t state_ = 0;
     uint64_t inc_ = 1;
 };

@@ -51,12 +51,6 @@ double stature_of(int i) {
     return 0.97 + mod(3 * i, 8) * 0.012;
 }
 
-Vec2 clean_direction(Vec2 a) {
-    if (!std::isfinite(a.x)) a.x = 0.0;
-    if (!std::isfinite(a.y)) a.y = 0.0;
-    return limit_length(a, 1.0);
-}
-
 // Turns unit facing `face` toward `look` the shorter way by at most `most` radians.
 Vec2 turn_toward(Vec2 face, Vec2 look, double most) {
     if (length_squared(face) <= 0.0) return look;
@@ -68,7 +62,6 @@ Vec2 turn_toward(Vec2 face, Vec2 look, double most) {
 
 void Match::move_teams(double dt) {
     if (players.size() != static_cast<size_t>(2 * n) || brains.size() != 2) return;
-    for (Command& c : commands) c.move = clean_direction(c.move);
     slip_delay = std::max(0.0, slip_delay - dt);
     brains[0].plan(*this, dt);
     brains[1].plan(*this, dt);

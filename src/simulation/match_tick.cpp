@@ -35,6 +35,7 @@ bool stands(const PlayerState& p) {
 
 void Match::step(double dt) {
     if (finished || paused || players.empty() || !std::isfinite(dt) || dt <= 0.0) return;
+    for (Command& c : commands) c.move = clean_direction(c.move);
 
     // The half-time show: only its countdown runs.
     if (interval_left > 0.0) {

@@ -77,6 +77,14 @@ inline Vec2 limit_length(Vec2 a, double most) {
 }
 
 // Moves a toward b by at most s (covers min(s, |b − a|)).
+// A direction from outside (a stick, a brain): non-finite parts count as 0 and the
+// length is at most 1.
+inline Vec2 clean_direction(Vec2 a) {
+    if (!std::isfinite(a.x)) a.x = 0.0;
+    if (!std::isfinite(a.y)) a.y = 0.0;
+    return limit_length(a, 1.0);
+}
+
 inline Vec2 move_toward(Vec2 a, Vec2 b, double s) {
     const Vec2 gap = b - a;
     const double l = length(gap);

@@ -475,7 +475,7 @@ TEST(MatchMovement, TheFallPutsHimDownAndTheBallLoose) {
     EXPECT_TRUE(finite(m.players[4].v));
 }
 
-TEST(MatchMovement, TheStickIsCleanedBeforeUse) {
+TEST(MatchMovement, TheStickIsCleanedAtTheStartOfTheTick) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     struct Case {
@@ -488,7 +488,7 @@ TEST(MatchMovement, TheStickIsCleanedBeforeUse) {
         m.humans = {true, false};
         m.commands[0].move = c.move;
         m.commands[1].move = c.move;
-        m.move_teams(DT);
+        m.step(DT);
         for (const Command& cmd : m.commands) {
             EXPECT_NEAR(cmd.move.x, c.clean.x, EPS);
             EXPECT_NEAR(cmd.move.y, c.clean.y, EPS);
@@ -733,6 +733,7 @@ TEST(MatchMovement, ComputerMatchesRunToTheEndInsideTheLines) {
             int64_t last_seq = m.sound_seq;
             std::vector<int> falls(m.players.size(), 0);
             int ticks = 0;
+            bool was_live = false;
             while (!m.finished && ticks < 200000) {
                 m.step(DT);
                 ++ticks;
@@ -741,11 +742,16 @@ TEST(MatchMovement, ComputerMatchesRunToTheEndInsideTheLines) {
                     catches += m.sound_event == "catch" || m.sound_event == "low" || m.sound_event == "high";
                     parries += m.sound_event == "parry";
                 }
-                const bool live = m.freeze <= 0.0 && !m.finished && m.interval_left <= 0.0 && !m.penalty;
+                // The margins hold from the second tick of open play on (a penalty's keeper
+                // stands on his line until play goes on).
+                const bool live = m.freeze <= 0.0 && !m.finished && m.interval_left <= 0.0 && !m.penalty &&
+                                  !m.penalty_flight;
+                const bool settled = live && was_live;
+                was_live = live;
                 for (size_t i = 0; i < m.players.size(); ++i) {
                     const PlayerState& p = m.players[i];
                     ASSERT_TRUE(finite(p.p) && finite(p.v)) << count;
-                    const double margin = live ? 0.24 : 0.0;
+                    const double margin = settled ? 0.24 : 0.0;
                     ASSERT_LE(std::abs(p.p.x), m.w - margin + 1e-9) << count << " player " << i;
                     ASSERT_LE(std::abs(p.p.y), m.h - margin + 1e-9) << count << " player " << i;
                     ASSERT_GE(p.energy, 0.0);

@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "simulation/match.h"
@@ -288,6 +290,125 @@ TEST(TacticsPlan, OnsideCapElevenASideWhileTheSideHoldsTheBall) {
     }
 }
 
+// ---- Attack: overlaps, support and the box ----
+
+TEST(TacticsPlan, AttackingShape) {
+    // Side 0's player 6 holds the ball wide right at (25, 16); side 1's outfielders stand
+    // deep at x = 48, so the onside cap does not bite; player 5 has just passed and runs on.
+    const double w = 52.5;
+    const double h = 34.0;
+    Match m = open_play();
+    for (int j = 12; j < 22; ++j) at(m, j).p = {48.0, at(m, j).p.y};
+    const Vec2 B{25.0, 16.0};
+    hold(m, 6, B);
+    at(m, 7).p = B + Vec2{2.0, -1.0};
+    at(m, 5).p = {20.0, 5.0};
+    Tactics& b = m.brains[0];
+    b.sent(m, 5, 6, "pass");
+    b.plan(m, DT);
+    ASSERT_EQ(b.press, 7);
+    ASSERT_EQ(b.runner, 5);
+    const double A = B.x;
+    auto base_x = [&](double r) { return 0.66 * A + w * lerp(-0.32, 0.34, r); };
+    // The full-back on the ball's side overlaps (0.32 w further on); the other does not.
+    EXPECT_NEAR(b.destinations[4].x, base_x(0.0) + 0.32 * w, EPS);
+    EXPECT_NEAR(b.destinations[4].y, 22.44 * 1.04 + 0.18 * B.y, EPS);
+    EXPECT_NEAR(b.destinations[1].x, base_x(0.0), EPS);
+    // The nearest team-mate comes to support, on his side of the ball.
+    const double lane7 = 19.946666666666665;
+    EXPECT_NEAR(b.destinations[7].x, lerp(base_x(0.5), A + 0.055 * w, 0.48), EPS);
+    EXPECT_NEAR(b.destinations[7].y, lerp(lane7 * 1.2 + 0.18 * B.y, B.y - 0.27 * h, 0.52), EPS);
+    // With the ball wide the forwards close in on the goal mouth.
+    const double pull = 0.83 * smoothstep(0.25 * w, 0.85 * w, A);
+    EXPECT_NEAR(b.destinations[10].x, std::max(base_x(1.0), 0.61 * A + 0.34 * w), EPS);
+    EXPECT_NEAR(b.destinations[10].y, lerp(lane7 * 1.2 + 0.18 * B.y, 0.91 * 3.66, pull), EPS);
+    EXPECT_NEAR(b.destinations[8].y, lerp(-lane7 * 1.2 + 0.18 * B.y, -0.91 * 3.66, pull), EPS);
+    // The runner goes 0.225 w beyond himself and peels away from the ball for the return.
+    EXPECT_NEAR(b.destinations[5].x, 20.0 + 0.225 * w, EPS);
+    EXPECT_NEAR(b.destinations[5].y, lerp(5.0, 0.42 * -19.946666666666665 - 0.14 * B.y, 0.52) - 0.12 * h,
+                EPS);
+}
+
+// The same scene seen from either side: positions given in the attack frame of side
+// `us` (x toward the goal it attacks); side 1 attacks −x in the first half.
+struct Framed {
+    int holder_ours = -1;    // local index of our carrier, −1 none
+    int holder_theirs = -1;  // local index of their carrier, −1 none
+    Vec2 ball, ball_v;
+    std::vector<std::tuple<bool, int, Vec2, Vec2>> players;  // ours?, local index, place, velocity
+};
+
+Match framed(const Framed& f, int us, int level) {
+    Match m = open_play(level);
+    const double d = m.sign_for(us);
+    auto index = [&](bool ours, int k) { return (ours ? us : 1 - us) * m.n + k; };
+    for (const auto& [ours, k, where, v] : f.players) {
+        at(m, index(ours, k)).p = {where.x * d, where.y};
+        at(m, index(ours, k)).v = {v.x * d, v.y};
+    }
+    m.ball = {f.ball.x * d, f.ball.y};
+    m.vel = {f.ball_v.x * d, f.ball_v.y};
+    m.free_time = 0.5;
+    // Habits of both sides: often direct, mostly down one touch line and shooting toward
+    // one post. A history's widths are d·y, so in the mirror image its wings swap.
+    for (Tactics& t : m.brains) {
+        t.history.lanes =
+            us == 0 ? std::array<double, 3>{3.0, 1.0, 0.5} : std::array<double, 3>{0.5, 1.0, 3.0};
+        t.history.direct = 0.4;
+        t.history.shot_bias = us == 0 ? 0.7 : -0.7;
+    }
+    if (f.holder_ours >= 0) hold(m, index(true, f.holder_ours), m.ball);
+    if (f.holder_theirs >= 0) hold(m, index(false, f.holder_theirs), m.ball);
+    if (m.owner < 0) m.last_passer = index(true, 6);
+    return m;
+}
+
+TEST(TacticsPlan, BothSidesPlanAlike) {
+    const Framed scenes[] = {
+        {6,
+         -1,
+         {25.0, 16.0},
+         {},
+         {{true, 7, {27.0, 15.0}, {1.0, 2.0}}, {false, 3, {30.0, 10.0}, {-2.0, 0.0}}}},
+        {-1,
+         9,
+         {-20.0, -25.0},
+         {},
+         {{true, 2, {-21.0, -24.0}, {}},
+          {true, 3, {-22.0, -23.0}, {}},
+          {false, 5, {-30.0, -5.0}, {3.0, 1.0}}}},
+        {-1,
+         -1,
+         {5.0, 3.0},
+         {12.0, -4.0},
+         {{true, 9, {18.0, 0.0}, {5.0, 0.0}}, {false, 2, {15.0, 2.0}, {0.0, 1.0}}}},
+    };
+    for (int level : {1, 3}) {
+        for (const Framed& f : scenes) {
+            Match a = framed(f, 0, level);
+            Match b = framed(f, 1, level);
+            a.brains[0].plan(a, DT);
+            b.brains[1].plan(b, DT);
+            const Tactics& ta = a.brains[0];
+            const Tactics& tb = b.brains[1];
+            EXPECT_EQ(ta.press, tb.press - 11);
+            EXPECT_EQ(ta.cover, tb.cover - 11);
+            EXPECT_EQ(ta.runner < 0 ? -1 : ta.runner, tb.runner < 0 ? -1 : tb.runner - 11);
+            EXPECT_NEAR(ta.line, tb.line, EPS);
+            for (int k = 1; k < 11; ++k) {
+                const Vec2 pa = ta.destinations[static_cast<size_t>(k)];
+                const Vec2 pb = tb.destinations[static_cast<size_t>(11 + k)];
+                EXPECT_NEAR(pa.x, -pb.x, 1e-9) << k;
+                EXPECT_NEAR(pa.y, pb.y, 1e-9) << k;
+            }
+            const Vec2 ka = ta.keeper_target(a, Command{});
+            const Vec2 kb = tb.keeper_target(b, Command{});
+            EXPECT_NEAR(ka.x, -kb.x, 1e-9);
+            EXPECT_NEAR(ka.y, kb.y, 1e-9);
+        }
+    }
+}
+
 // ---- Defence: cover, trap and marking ----
 
 TEST(TacticsPlan, CoverTrapsAWideCarrierAtLevelsThreeAndFour) {
@@ -375,6 +496,39 @@ TEST(TacticsPlan, EachRivalIsMarkedOnceAndOnlyWithinReach) {
     }
 }
 
+TEST(TacticsPlan, DefenceLeansOnTheRivalsHabits) {
+    // Side 1's carrier at the centre spot, no other rival to mark; side 0 at level 4
+    // (full weight of the history) on its formation spots.
+    auto plan_with = [](std::array<double, 3> lanes, double direct) {
+        Match m = open_play(4);
+        hold(m, 20, {0.0, 0.0});
+        send_off_all_but(m, 1, {20});
+        m.brains[1].history.lanes = lanes;
+        m.brains[1].history.direct = direct;
+        m.brains[0].plan(m, DT);
+        return m.brains[0];
+    };
+    const Tactics plain = plan_with({0.0, 0.0, 0.0}, 0.0);
+    // Side 1 attacks −x, so the right of its attack (its widths are d·y) is the pitch's
+    // −y: the block shifts that way, all by the same bias.
+    const Tactics wing = plan_with({0.0, 0.0, 5.0}, 0.0);
+    EXPECT_LT(wing.bias, -1.0);
+    // Central play narrows the block; direct play drops the back rows (r < 0.6) deeper.
+    const Tactics central = plan_with({0.0, 5.0, 0.0}, 0.0);
+    const Tactics direct = plan_with({0.0, 0.0, 0.0}, 0.5);
+    for (int i = 1; i < 11; ++i) {
+        if (i == plain.press || i == plain.cover) continue;
+        const size_t k = static_cast<size_t>(i);
+        EXPECT_NEAR(wing.destinations[k].y - plain.destinations[k].y, wing.bias, 1e-9) << i;
+        EXPECT_NEAR(wing.destinations[k].x, plain.destinations[k].x, 1e-9) << i;
+        if (std::abs(plain.destinations[k].y) > 1.0) {
+            EXPECT_LT(std::abs(central.destinations[k].y), std::abs(plain.destinations[k].y)) << i;
+        }
+        const double drop = i <= 7 ? 0.09 * 0.5 * 52.5 : 0.0;  // backs and midfielders
+        EXPECT_NEAR(direct.destinations[k].x, plain.destinations[k].x - drop, 1e-9) << i;
+    }
+}
+
 // ---- The keeper's place ----
 
 TEST(TacticsKeeper, TargetStaysWithinItsBounds) {
@@ -443,6 +597,11 @@ TEST(TacticsKeeper, ComesOutReadsShotsAndNarrowsTheAngle) {
     const Vec2 leaning = b.keeper_target(m, Command{});
     EXPECT_NEAR(leaning.x, neutral.x, EPS);
     EXPECT_LT(leaning.y, neutral.y);
+    // Side 0 attacks +x: a shot bias of +1 is toward the pitch's +y, where side 1's keeper leans.
+    hold(m, 5, {30.0, 0.0});
+    const double upright = m.brains[1].keeper_target(m, Command{}).y;
+    m.brains[0].history.shot_bias = 1.0;
+    EXPECT_GT(m.brains[1].keeper_target(m, Command{}).y, upright);
 }
 
 // ---- Receiving and passing ----

@@ -1,0 +1,33 @@
+# Core engine: window and GL context, loop, node tree, canvas and text, input, files,
+# platform queries and frame capture.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ZARVO_SDL2 REQUIRED IMPORTED_TARGET GLOBAL sdl2)
+pkg_check_modules(ZARVO_EPOXY REQUIRED IMPORTED_TARGET GLOBAL epoxy)
+pkg_check_modules(ZARVO_FREETYPE REQUIRED IMPORTED_TARGET GLOBAL freetype2)
+
+# stb's image reader and writer, compiled once for the whole program: whatever else
+# decodes or writes images links this target instead of compiling stb again.
+add_library(zarvo_stb STATIC ${CMAKE_CURRENT_LIST_DIR}/stb_impl.cpp)
+
+add_library(zarvo_engine STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/canvas.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/canvas_renderer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/canvas_texture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/color.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/engine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/files.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/font.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/frame_capture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/frame_clock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/glyph_atlas.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/input_state.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/node.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/platform.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_field.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/utf8.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window.cpp
+)
+target_include_directories(zarvo_engine PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(zarvo_engine
+  PUBLIC zarvo_random
+  PRIVATE zarvo_warnings zarvo_stb PkgConfig::ZARVO_SDL2 PkgConfig::ZARVO_EPOXY PkgConfig::ZARVO_FREETYPE)

@@ -1,0 +1,22 @@
+# Core engine tests. The GL ones render offscreen through Mesa's software renderer.
+# GL tests render offscreen through Mesa's software renderer, held to GL 3.3;
+# gl_test_env.h sets the same defaults for a test program started by hand.
+set(ZARVO_GL_ENV "SDL_VIDEODRIVER=offscreen;MESA_GL_VERSION_OVERRIDE=3.3;MESA_GLSL_VERSION_OVERRIDE=330")
+
+zarvo_test(test_node_tree ${CMAKE_CURRENT_LIST_DIR}/node_test.cpp LIBS zarvo_engine)
+zarvo_test(test_frame_clock ${CMAKE_CURRENT_LIST_DIR}/frame_clock_test.cpp LIBS zarvo_engine)
+zarvo_test(test_engine_window ${CMAKE_CURRENT_LIST_DIR}/engine_window_test.cpp
+  LIBS zarvo_engine PkgConfig::ZARVO_EPOXY PkgConfig::ZARVO_SDL2 ENV "${ZARVO_GL_ENV}")
+if(TARGET test_engine_window)
+  target_compile_definitions(test_engine_window PRIVATE ZARVO_TEST_OUT="${CMAKE_CURRENT_BINARY_DIR}")
+endif()
+
+zarvo_test(test_canvas ${CMAKE_CURRENT_LIST_DIR}/canvas_test.cpp LIBS zarvo_engine ENV "${ZARVO_GL_ENV}")
+if(TARGET test_canvas)
+  target_compile_definitions(test_canvas PRIVATE ZARVO_TEST_OUT="${CMAKE_CURRENT_BINARY_DIR}")
+endif()
+zarvo_test(test_text ${CMAKE_CURRENT_LIST_DIR}/text_test.cpp LIBS zarvo_engine)
+zarvo_test(test_canvas_parts ${CMAKE_CURRENT_LIST_DIR}/canvas_parts_test.cpp LIBS zarvo_engine)
+zarvo_test(test_files ${CMAKE_CURRENT_LIST_DIR}/files_test.cpp LIBS zarvo_engine)
+zarvo_test(test_input_platform ${CMAKE_CURRENT_LIST_DIR}/input_platform_test.cpp
+  LIBS zarvo_engine PkgConfig::ZARVO_SDL2)

@@ -1,0 +1,189 @@
+// The `zarvo` program itself in its room-server role: start-up lines and errors, and one
+// whole duel against the real process at its real 60 ticks a second.
+#include "duel_harness.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <regex>
+
+namespace {
+
+using namespace zarvo;
+using namespace zarvo::testing;
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream f(p);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// One run of the program with its own environment, its output in files.
+class Process {
+  public:
+    Process(std::vector<std::string> args, const std::map<std::string, std::string>& env)
+        : dir_(temp_folder("zarvo_proc_" + std::to_string(++count_))) {
+        std::filesystem::create_directories(dir_);
+        const std::string out = (dir_ / "out").string(), err = (dir_ / "err").string();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            for (const char* k : {"ZARVO_PORT", "ZARVO_CODE", "ZARVO_TLS_CERT", "ZARVO_TLS_KEY",
+                                  "ZARVO_TEST_SECONDS", "ZARVO_RESULTS"})
+                ::unsetenv(k);
+            for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
+            std::freopen(out.c_str(), "w", stdout);
+            std::freopen(err.c_str(), "w", stderr);
+            std::vector<char*> argv;
+            static std::string exe = ZARVO_EXE;
+            argv.push_back(exe.data());
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(exe.c_str(), argv.data());
+            ::_exit(127);
+        }
+    }
+    ~Process() {
+        stop();
+        std::filesystem::remove_all(dir_);
+    }
+    std::string out() const { return slurp(dir_ / "out"); }
+    std::string err() const { return slurp(dir_ / "err"); }
+    // Waits up to `ms` for the output to hold `text`.
+    bool wait_for(const std::string& text, int ms = 5000) const {
+        for (int i = 0; i < ms / 10; ++i) {
+            if (out().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    // Waits up to `ms` for the program to end by itself; its exit status, or −1.
+    int wait_exit(int ms = 5000) {
+        for (int i = 0; i < ms / 10 && pid_ > 0; ++i) {
+            int st = 0;
+            if (::waitpid(pid_, &st, WNOHANG) == pid_) {
+                pid_ = -1;
+                status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+                return status_;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return status_;
+    }
+    // Asks a running server to stop; its exit status.
+    int stop() {
+        if (pid_ > 0) ::kill(pid_, SIGTERM);
+        return wait_exit(5000);
+    }
+
+  private:
+    static inline int count_ = 0;
+    std::filesystem::path dir_;
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+int free_port() {
+    // A port the in-process server could open is free for the program right after.
+    TestServer probe({{"ZARVO_CODE", "probe-code"}});
+    const int p = probe.port;
+    return p;
+}
+
+TEST(ServerProcess, WithoutServerItOnlyPrintsANotice) {
+    Process p({}, {});
+    EXPECT_EQ(p.wait_exit(), 0);
+    EXPECT_FALSE(p.out().empty());
+}
+
+TEST(ServerProcess, BadPortsAndDtlsSetUpsExitWithStatusOne) {
+    struct Case {
+        std::map<std::string, std::string> env;
+        std::string error;
+    };
+    const std::string port = std::to_string(free_port());
+    const Case cases[] = {
+        {{{"ZARVO_PORT", "abc"}}, "No fue posible abrir UDP abc"},
+        {{{"ZARVO_PORT", "0"}}, "No fue posible abrir UDP 0"},
+        {{{"ZARVO_PORT", "65536"}}, "No fue posible abrir UDP 65536"},
+        {{{"ZARVO_PORT", "-5"}}, "No fue posible abrir UDP -5"},
+        {{{"ZARVO_PORT", port},
+          {"ZARVO_TLS_CERT", "/nonexistent/cert.pem"},
+          {"ZARVO_TLS_KEY", "/nonexistent/k"}},
+         "No se pudo habilitar DTLS"},
+    };
+    for (const Case& c : cases) {
+        Process p({"--server", "--test"}, c.env);
+        EXPECT_EQ(p.wait_exit(), 1) << c.error;
+        EXPECT_NE(p.err().find(c.error + "\n"), std::string::npos) << p.err();
+        EXPECT_EQ(p.out().find("Sala lista"), std::string::npos);
+    }
+    // A port already taken.
+    TestServer holder({{"ZARVO_CODE", "holder-code"}});
+    Process p({"--server", "--test"}, {{"ZARVO_PORT", std::to_string(holder.port)}});
+    EXPECT_EQ(p.wait_exit(), 1);
+    EXPECT_NE(p.err().find("No fue posible abrir UDP " + std::to_string(holder.port)), std::string::npos);
+}
+
+TEST(ServerProcess, ShortCodesAreReplacedByAPrintedOne) {
+    const std::string port = std::to_string(free_port());
+    for (const char* code : {"abcde", ""}) {
+        Process p({"--server", "--test"}, {{"ZARVO_PORT", port}, {"ZARVO_CODE", code}});
+        ASSERT_TRUE(p.wait_for("Sala lista UDP " + port + "\n")) << p.err();
+        const std::string out = p.out();
+        std::smatch m;
+        ASSERT_TRUE(
+            std::regex_search(out, m, std::regex("Zarvo FC · Código temporal de sala: ([0-9a-f]+)\n")));
+        EXPECT_EQ(m[1].length(), 10);
+        EXPECT_LT(out.find("Código temporal"), out.find("Modo LAN"));
+        EXPECT_EQ(p.stop(), 0);
+    }
+    Process p({"--server", "--test"}, {{"ZARVO_PORT", port}, {"ZARVO_CODE", "secreto7"}});
+    ASSERT_TRUE(p.wait_for("Sala lista"));
+    EXPECT_EQ(p.out().find("secreto7"), std::string::npos);
+    EXPECT_EQ(p.out().find("Código temporal"), std::string::npos);
+}
+
+TEST(ServerProcess, TwoClientsPlayAWholeDuelAgainstTheProgram) {
+    const int port = free_port();
+    const auto results = temp_folder("zarvo_proc_results") / "made" / "here";
+    Process server({"--server", "--test"}, {{"ZARVO_PORT", std::to_string(port)},
+                                            {"ZARVO_CODE", "partido-real"},
+                                            {"ZARVO_TEST_SECONDS", "1"},
+                                            {"ZARVO_RESULTS", results.string()}});
+    ASSERT_TRUE(server.wait_for("Sala lista UDP " + std::to_string(port) + "\n")) << server.err();
+    TestPlayer a(port), b(port);
+    a.cmd.move = {1, 0};
+    b.cmd.move = {-1, 0};
+    a.client.join("127.0.0.1", "partido-real");
+    b.client.join("127.0.0.1", "partido-real");
+    // Real time: one tick each 1/60 s, at most 45 s.
+    bool done = false;
+    for (int i = 0; i < 60 * 45 && !done; ++i) {
+        a.tick();
+        b.tick();
+        done = a.shell.screen_now == "result" && b.shell.screen_now == "result";
+        std::this_thread::sleep_for(std::chrono::microseconds(16667));
+    }
+    ASSERT_TRUE(done) << server.out();
+    EXPECT_EQ(a.shell.seat + b.shell.seat, 1);
+    EXPECT_EQ(a.shell.mirror.score, b.shell.mirror.score);
+    ASSERT_TRUE(server.wait_for("ZARVO_FINAL "));
+    std::smatch m;
+    const std::string out = server.out();
+    ASSERT_TRUE(std::regex_search(out, m, std::regex("ZARVO_FINAL ([0-9a-f]{24}) \\[(\\d+), (\\d+)\\]\n")));
+    EXPECT_EQ(std::stoi(m[2]), a.shell.mirror.score[0]);
+    EXPECT_EQ(std::stoi(m[3]), a.shell.mirror.score[1]);
+    // About 15 packets a second reached each player over the duel.
+    EXPECT_GT(a.applied, 15 * 12);
+    const auto j = nlohmann::json::parse(slurp(results / (std::string(m[1]) + ".json")));
+    EXPECT_EQ(j["id"], std::string(m[1]));
+    EXPECT_EQ(j["score"][1], a.shell.mirror.score[1]);
+    EXPECT_EQ(server.stop(), 0);
+    std::filesystem::remove_all(results.parent_path().parent_path());
+}
+
+}  // namespace
