@@ -42,6 +42,7 @@ void loose_ball(Match& m, Vec2 at, double height, int last) {
 TEST(MatchRestarts, AStoppageFreezesPlayAndClearsWhatWasGoingOn) {
     Match m = live();
     m.players[20].p = {50.0, 30.0};
+    m.players[20].v = {2.0, 1.0};
     const int taker = m.nearest(1, {51.5, 33.65});
     ASSERT_EQ(taker, 20);
     m.windup = WindupRecord{-1, m.owner, "pass", 0.5, {1.0, 0.0}, 0.1, false};
@@ -53,6 +54,9 @@ TEST(MatchRestarts, AStoppageFreezesPlayAndClearsWhatWasGoingOn) {
     m.last_passer = 6;
     m.vel = {3.0, 1.0};
     m.vz = 2.0;
+    m.brains[0].press = 7;
+    m.brains[1].runner = 18;
+    m.brains[1].previous = 9;
     m.ball = {52.0, 34.2};
     m.height = 0.4;
     const int64_t seq = m.sound_seq;
@@ -79,6 +83,12 @@ TEST(MatchRestarts, AStoppageFreezesPlayAndClearsWhatWasGoingOn) {
     EXPECT_EQ(m.vz, 0.0);
     EXPECT_EQ(m.ball, (Vec2{52.0, 34.2}));  // the ball stays until the restart
     EXPECT_DOUBLE_EQ(m.height, 0.4);
+    EXPECT_EQ(m.brains[0].press, -1);  // both brains plan afresh
+    EXPECT_EQ(m.brains[1].runner, -1);
+    EXPECT_EQ(m.brains[1].previous, -2);
+
+    // A card shown during the stoppage ends with it.
+    m.booking = BookingRecord{};
 
     for (int k = 0; k < 74; ++k) m.step(DT);
     EXPECT_GT(m.freeze, 0.0);
@@ -87,6 +97,7 @@ TEST(MatchRestarts, AStoppageFreezesPlayAndClearsWhatWasGoingOn) {
     m.step(DT);  // the 75th step ends the pause
     EXPECT_EQ(m.seconds, seconds);
     EXPECT_EQ(m.pending, "");
+    EXPECT_FALSE(m.booking);
     EXPECT_EQ(m.owner, taker);
     EXPECT_EQ(m.active[1], taker);
     EXPECT_EQ(m.restart_type, "Saque de banda");
@@ -99,7 +110,7 @@ TEST(MatchRestarts, AStoppageFreezesPlayAndClearsWhatWasGoingOn) {
     EXPECT_NEAR(length(m.players[20].face - unit(-m.players[20].p)), 0.0, EPS);
 }
 
-TEST(MatchRestarts, AStoppageSettlesThePendingKick) {
+TEST(MatchRestarts, AStoppageSettlesThePendingKickAndCarry) {
     struct Case {
         const char* kind;
         int restart_side;
@@ -122,6 +133,19 @@ TEST(MatchRestarts, AStoppageSettlesThePendingKick) {
         EXPECT_NEAR(m.brains[static_cast<size_t>(c.kicker_side)].history.risk["shoot"], c.outcome, EPS)
             << c.kind << " " << c.restart_side;
     }
+
+    // A dribble in progress ends as lost.
+    Match m = live();
+    clear_pitch(m);
+    m.players[6].p = {0.0, -10.0};
+    m.give(6);
+    m.players[6].p = {5.0, 17.0};
+    m.possession = 1.0;
+    m.stop_play("Tiro libre", 1, {5.0, 17.0});
+    const History& record = m.brains[0].history;
+    EXPECT_EQ(record.attempts, 1);
+    EXPECT_NEAR(record.lanes[2], 1.0, EPS);  // ended at y = +17, the attacker's right
+    EXPECT_NEAR(record.risk.at("carry"), -0.32, EPS);
 }
 
 TEST(MatchRestarts, LivePlayEndsAtTheLines) {
@@ -148,6 +172,30 @@ TEST(MatchRestarts, LivePlayEndsAtTheLines) {
     EXPECT_EQ(t.banner, "Saque de banda");
     EXPECT_EQ(t.restart_side, 1);
     EXPECT_NEAR(t.restart_at.y, 33.65, EPS);
+
+    // The same lines hold for a ball at a dribbler's feet.
+    struct Dribble {
+        Vec2 at;
+        Vec2 face;
+        const char* banner;
+        int side;
+    };
+    const std::vector<Dribble> dribbles{
+        {{10.0, 33.8}, {0.0, 1.0}, "Saque de banda", 1},
+        {{52.3, 0.5}, {1.0, 0.0}, "¡GOL!   1  –  0", 1},
+    };
+    for (const Dribble& c : dribbles) {
+        Match d = live();
+        clear_pitch(d);
+        d.players[5].p = c.at;
+        d.players[5].face = c.face;
+        d.give(5);
+        d.ball = c.at + c.face * 0.6;
+        d.update_ball(DT);
+        EXPECT_EQ(d.banner, c.banner);
+        EXPECT_EQ(d.restart_side, c.side) << c.banner;
+        EXPECT_EQ(d.owner, -1) << c.banner;
+    }
 }
 
 TEST(MatchRestarts, AddedTimeIsCappedAtAShareOfTheHalf) {

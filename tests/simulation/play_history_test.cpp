@@ -86,6 +86,26 @@ TEST(PlayHistory, TheReadingTakesTheFirstRuleThatHolds) {
         {{{"pass", -0.9}, {"pass", 0.0}, {"pass", 0.9}}, "Mantiene la cobertura equilibrada"},
     };
     for (const Case& c : cases) EXPECT_EQ(after(c.seen).tendency(), c.reading) << c.reading;
+
+    // Just either side of the direct-play and wing thresholds.
+    struct Record {
+        double direct;
+        std::array<double, 3> lanes;
+        std::string reading;
+    };
+    const std::vector<Record> records{
+        {0.49, {0.0, 1.0, 0.0}, "Protege la espalda de la defensa"},
+        {0.48, {0.0, 1.0, 0.0}, "Cierra el pasillo central"},
+        {0.0, {0.0, 0.0, 0.5}, "Refuerza tu banda derecha"},           // wing 0.227
+        {0.0, {0.45, 0.0, 0.0}, "Mantiene la cobertura equilibrada"},  // wing −0.209
+    };
+    for (const Record& r : records) {
+        History h;
+        h.attempts = 3;
+        h.direct = r.direct;
+        h.lanes = r.lanes;
+        EXPECT_EQ(h.tendency(), r.reading) << r.direct << " " << h.wing();
+    }
 }
 
 TEST(PlayHistory, OutcomesAreClampedAndEveryKindDecays) {
