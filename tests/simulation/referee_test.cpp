@@ -287,7 +287,7 @@ TEST(Referee, TacklesThatComeToNothing) {
         {"out of standing reach", false, {1.63, 0.0}, 0.3},
         {"out of sliding reach", true, {2.46, 0.0}, 0.3},
         {"the ball too far for a standing tackle", false, {0.0, 1.2}, 1.2},
-        {"late without touching him", true, {-2.0, 0.0}, 0.3},
+        {"late without touching him", false, {-1.04, 0.0}, 0.2},
     };
     for (const Case& c : cases) {
         Match m = live();
