@@ -265,6 +265,17 @@ TEST(Goalkeeping, AReflexSaveMeetsAnUnreadBallAtHisBody) {
         EXPECT_EQ(m.sound_event, c.result == 1 ? "catch" : "parry");
         EXPECT_EQ(m.owner, c.result == 1 ? 0 : -1);
     }
+    // The crossing point is found within the tick: a dropping, angled ball crossing the
+    // plane halfway through it is met at its position and height at that moment.
+    Match m = open_play();
+    const PlayerState& k = m.players[0];
+    m.ball = {k.p.x + 0.19, k.p.y - 0.6};
+    m.height = 0.6;
+    m.vel = {-36.0, -24.0};
+    ASSERT_TRUE(Keeper::contact(m, 0, {k.p.x + 0.79, k.p.y - 0.2}, 1.4));
+    ASSERT_TRUE(k.save);
+    EXPECT_NEAR(k.save->x, 0.4, EPS);
+    EXPECT_NEAR(k.save->y, 1.0, EPS);
 }
 
 TEST(Goalkeeping, AParrySendsTheBallSidewaysAndKeepsHimOffIt) {
@@ -277,7 +288,10 @@ TEST(Goalkeeping, AParrySendsTheBallSidewaysAndKeepsHimOffIt) {
     m.buffered = BufferedKick{0, "pass", 0.5, {}, 1000};
     const PlayerState& k = m.players[0];
     shot_at(m, {k.p.x + 0.52, k.p.y - 0.4}, {-28.0, 0.0}, 1.0);
+    History failed = m.brains[1].history;  // the shot counts as failed for its side
+    failed.resolve("shoot", -1.0);
     ASSERT_TRUE(cross_plane(m));
+    EXPECT_EQ(m.brains[1].history, failed);
     ASSERT_TRUE(k.save);
     const SaveRecord& a = *k.save;
     EXPECT_EQ(a.result, 2);
@@ -406,6 +420,18 @@ TEST(Goalkeeping, HeReadsAShotWithinHisWindowAndReachesAsFarAsTimeAllows) {
         Keeper::anticipate(m, 0);
         ASSERT_TRUE(k.save) << c.height << " " << c.vz;
         EXPECT_NEAR(k.save->y, c.hands_y, 1e-9);
+    }
+    // A swerving ball is read with about half of its swerve still to come.
+    for (const double curve : {2.0, -2.0}) {
+        Match m = open_play(2);
+        const PlayerState& k = m.players[0];
+        shot_at(m, {k.p.x + Keeper::GLOVES + 20.0 * eta, k.p.y}, {-20.0, 0.0}, 1.0);
+        m.curve = curve;
+        Keeper::anticipate(m, 0);
+        ASSERT_TRUE(k.save) << curve;
+        // The velocity turned through curve·eta·0.51 rad moves the crossing to pitch
+        // y = −20·sin(angle)·eta, which is lateral x = 20·sin(angle)·eta for side 0.
+        EXPECT_NEAR(k.save->x, 20.0 * std::sin(curve * eta * 0.51) * eta, 1e-9) << curve;
     }
 }
 

@@ -288,15 +288,25 @@ TEST(MatchMovement, SomeMomentsNeverSlip) {
             plant.m.seed_rng.seed(static_cast<uint64_t>(trial));
             c.change(plant);
             const double wait = plant.p().plant_wait;
+            const Rng before = plant.m.seed_rng;
             ASSERT_FALSE(plant.test()) << c.what;
             EXPECT_LT(plant.p().plant_wait, std::max(wait, 0.001)) << c.what;  // no hard plant either
             EXPECT_EQ(plant.p().fall, 0) << c.what;
+            EXPECT_EQ(plant.m.seed_rng, before) << c.what;  // and no draw
         }
     }
-    // A hard plant makes him wait 1.1 s for the next test, slip or not.
-    Plant plant;
-    plant.test();
-    EXPECT_DOUBLE_EQ(plant.p().plant_wait, 1.1);
+    // A hard plant makes him wait 1.1 s for the next test, slip or not, and takes one
+    // draw; at exactly 5.55 m/s the strain is nil and nothing is drawn.
+    for (const double pace : {7.7, 5.55}) {
+        Plant plant;
+        plant.m.rainy = true;
+        plant.p().v = {pace, 0.0};
+        Rng after = plant.m.seed_rng;
+        if (pace > 5.55) after.randf();
+        plant.test();
+        EXPECT_DOUBLE_EQ(plant.p().plant_wait, 1.1) << pace;
+        EXPECT_EQ(plant.m.seed_rng, after) << pace;
+    }
 }
 
 TEST(MatchMovement, TheSlipChanceFollowsStrainPitchAgilityAndEnergy) {
@@ -561,6 +571,170 @@ TEST(MatchMovement, AHumanReceiverWhoLetsGoRunsToMeetThePass) {
     }
 }
 
+// The drive each computer player gets from his role: where he heads, whether he
+// sprints and how early he eases off. He already runs at the wish the drive should give,
+// so any other drive changes his velocity.
+TEST(MatchMovement, EachPlayersDriveFollowsHisRole) {
+    const double run = 5.9 * 1.002;
+    const double sprint = 7.95 * 1.002;
+    const Vec2 carrier_at{20.0, 5.0};
+    const Vec2 carrier_v{3.0, -2.0};
+    struct Case {
+        const char* what;
+        bool human;  // side 0 has a person, its active player the presser 4
+        bool press;  // the person holds press
+        int owner;   // 16: a rival, 9: a team-mate
+        int i;       // the player watched
+        Vec2 at;     // where he stands
+        Vec2 dest;   // where he should head
+        double energy;
+        double wish;  // m/s expected, along dest − at
+    };
+    const double e = 0.5;
+    const double fresh = 0.86 + 0.14 * e;
+    const double tired = 0.86 + 0.14 * 0.15;
+    const double keen = 0.86 + 0.14 * 0.3;
+    const double eased = 1.42 / 2.35;  // 1.5 m from his spot, easing off early
+    const Vec2 near_carrier = carrier_at + Vec2{-3.0, 0.0};
+    const Vec2 lead = carrier_at + carrier_v * 0.18;
+    const Vec2 short_lead = carrier_at + carrier_v * (0.038 * 3.0);
+    const Vec2 spot{1.5, 0.0};
+    const Vec2 far{-30.0, 0.0};
+    const Case cases[] = {
+        {"the presser closes on the carrier's next step", false, false, 16, 4, {}, lead, e, sprint * fresh},
+        {"closer in he leads less", false, false, 16, 4, near_carrier, short_lead, e, sprint * fresh},
+        {"the cover closes too while press is held", true, true, 16, 6, {}, lead, e, sprint * fresh},
+        {"without press the cover keeps to his spot", true, false, 16, 6, {}, spot, e, run * fresh * eased},
+        {"the runner sprints, easing off early", false, false, 9, 7, {}, spot, 0.3, sprint * keen * eased},
+        {"a tired runner does not sprint", false, false, 9, 7, {}, spot, 0.15, run * tired * eased},
+        {"without the ball, far from his spot he sprints", false, false, 16, 8, {}, far, e, sprint * fresh},
+        {"without the ball, tired, he runs", false, false, 16, 8, {}, far, 0.15, run * tired},
+        {"with the ball a far spot is no sprint", false, false, 9, 8, {}, far, e, run * fresh},
+        {"at his spot he stands", false, false, 16, 8, {}, {0.09, 0.09}, e, 0.0},
+    };
+    for (const Case& c : cases) {
+        Match m = open_play();
+        m.slip_delay = 1e9;
+        m.humans = {c.human, false};
+        m.active[0] = 4;
+        m.commands[0] = Command{{}, false, false, c.press, false};
+        m.owner = c.owner;
+        m.possession = 0.1;  // too soon for the rivals' carrier to be challenged
+        if (c.owner == 16) {
+            m.players[16].p = carrier_at;
+            m.players[16].v = carrier_v;
+            m.ball = carrier_at;
+        } else if (c.owner == 9) {
+            m.players[9].p = {-40.0, 30.0};
+            m.ball = m.players[9].p;
+        }
+        Tactics& brain = m.brains[0];
+        brain.press = 4;
+        brain.cover = 6;
+        brain.runner = 7;
+        brain.destinations[static_cast<size_t>(c.i)] = c.dest;
+        hold_plans(m);
+        PlayerState& p = m.players[static_cast<size_t>(c.i)];
+        p.p = c.at;
+        p.energy = c.energy;
+        const Vec2 wish = unit(c.dest - c.at) * c.wish;
+        p.v = wish;
+        p.face = length_squared(wish) > 0.0 ? unit(wish) : Vec2{1.0, 0.0};
+        m.move_teams(DT);
+        EXPECT_NEAR(p.v.x, wish.x, 1e-9) << c.what;
+        EXPECT_NEAR(p.v.y, wish.y, 1e-9) << c.what;
+    }
+    // The computer keeper heads for his brain's spot at 6.65 m/s, easing off late.
+    Match m = open_play();
+    m.ball = {-20.0, 8.0};
+    hold_plans(m);
+    PlayerState& k = m.players[0];
+    const Vec2 stand = m.brains[0].keeper_target(m, m.commands[0]);
+    k.p = stand - Vec2{0.5, 0.0};
+    k.v = Vec2{6.65 * (0.42 / 0.73), 0.0};
+    k.face = {1.0, 0.0};
+    m.move_teams(DT);
+    EXPECT_NEAR(k.v.x, 6.65 * (0.42 / 0.73), 1e-9);
+    EXPECT_NEAR(k.v.y, 0.0, 1e-9);
+}
+
+TEST(MatchMovement, AHumanHoldingContainsGoalSideAndTacklesFromClose) {
+    const Vec2 ball{10.0, 4.0};
+    const Vec2 spot = ball - Vec2{0.87, 0.0};  // side 0 defends −x
+    struct Case {
+        const char* what;
+        Vec2 at;
+        double cool;
+        bool loose;  // the ball is on its way to his side instead
+        bool tackles;
+    };
+    const Case cases[] = {
+        {"far off: full drive to the spot, the stick ignored", spot + Vec2{-3.0, -4.0}, 0.0, false, false},
+        {"close: a short drive, still facing the ball", spot + Vec2{-0.3, 0.4}, 0.0, false, false},
+        {"within 1.1 m of the ball he tackles", ball - Vec2{1.05, 0.0}, 0.0, false, true},
+        {"from 1.15 m he does not", ball - Vec2{1.15, 0.0}, 0.0, false, false},
+        {"nor before his cool-down is over", ball - Vec2{1.05, 0.0}, 0.05, false, false},
+        {"a pass coming to his side: no containing", ball - Vec2{1.05, 0.0}, 0.0, true, false},
+    };
+    for (const Case& c : cases) {
+        Match m = open_play();
+        m.slip_delay = 1e9;
+        m.humans = {true, false};
+        m.active[0] = 5;
+        m.commands[0] = Command{{0.0, 1.0}, false, true, false, false};
+        m.ball = ball;
+        if (c.loose) {
+            m.receiver = 6;
+        } else {
+            m.owner = 16;
+            m.players[16].p = ball + Vec2{0.4, 0.0};
+        }
+        hold_plans(m);
+        PlayerState& p = m.players[5];
+        p.p = c.at;
+        p.cool = c.cool;
+        const Vec2 drive = c.loose ? Vec2{0.0, 1.0} : limit_length(spot - c.at, 1.0);
+        const Vec2 wish = drive * (5.9 * 1.002);
+        p.v = wish;
+        p.face = unit(wish);
+        m.move_teams(DT);
+        EXPECT_EQ(p.cool >= 0.7, c.tackles) << c.what;
+        if (c.tackles) continue;  // the tackle's lunge takes over his run
+        EXPECT_NEAR(p.v.x, wish.x, 1e-9) << c.what;
+        EXPECT_NEAR(p.v.y, wish.y, 1e-9) << c.what;
+        // Slower than 3.7 m/s a containing player turns from his run toward the ball.
+        Vec2 face = unit(wish);
+        if (length(wish) < 3.7 && !c.loose) {
+            const Vec2 look = unit(ball - p.p);
+            const double most = (10.8 + 4.6 * 0.4) / 1.054 * DT;
+            face = rotated(face, clamp(std::atan2(cross(face, look), dot(face, look)), -most, most));
+        }
+        EXPECT_NEAR(p.face.x, face.x, 1e-9) << c.what;
+        EXPECT_NEAR(p.face.y, face.y, 1e-9) << c.what;
+    }
+}
+
+TEST(MatchMovement, AnOwnerPreparingAKickKeepsAFifthOfHisDrive) {
+    for (const bool preparing : {false, true}) {
+        Match m = open_play();
+        m.slip_delay = 1e9;
+        m.humans = {true, false};
+        m.active[0] = 5;
+        m.owner = 5;
+        m.commands[0].move = {1.0, 0.0};
+        if (preparing) m.windup = WindupRecord{-1, 5, "pass", 0.5, {0.0, 1.0}, 0.2, false};
+        hold_plans(m);
+        PlayerState& p = m.players[5];
+        // On the ball, straight on, agility 0.4: 0.962 of his running speed.
+        const double wish = 5.9 * 1.002 * (0.95 + 0.03 * 0.4) * (preparing ? 0.22 : 1.0);
+        p.v = {wish, 0.0};
+        p.face = {1.0, 0.0};
+        m.move_teams(DT);
+        EXPECT_NEAR(p.v.x, wish, 1e-9) << preparing;
+        EXPECT_NEAR(p.v.y, 0.0, 1e-9) << preparing;
+    }
+}
+
 TEST(MatchMovement, RivalsKeepTheirDistanceFromARestartAndDoNotSprint) {
     struct Case {
         int count;
@@ -636,7 +810,7 @@ TEST(MatchMovement, AKeeperSmothersTheBallAtADribblersFeetInHisArea) {
     hold_plans(m);
     const Vec2 spot = k.p;
     m.move_teams(DT);
-    if (m.owner != 0) GTEST_SKIP() << "needs the brain's challenge decision";
+    ASSERT_EQ(m.owner, 0);
     ASSERT_TRUE(k.save);
     EXPECT_EQ(k.save->result, 1);
     EXPECT_NEAR(k.save->x, -0.6, EPS);  // the ball 0.6 m to his left
@@ -644,6 +818,54 @@ TEST(MatchMovement, AKeeperSmothersTheBallAtADribblersFeetInHisArea) {
     EXPECT_NEAR(k.dive, k.save->end, EPS);
     EXPECT_EQ(m.sound_event, "low");
     EXPECT_EQ(k.p, spot);  // not moved on this tick
+}
+
+// A computer challenge makes one draw for the brain's decision and, only eleven a side
+// for a player faster than 4.8 m/s, one more for the sliding lunge.
+TEST(MatchMovement, TheLungeIsDrawnOnlyWhenItCanHappen) {
+    // A seed whose first draw lets the brain go in and whose second is a lunge.
+    uint64_t seed = 0;
+    for (;; ++seed) {
+        Rng r;
+        r.seed(seed);
+        const double first = r.randf();
+        if (first < 0.22 && r.randf() < 0.04) break;
+    }
+    struct Case {
+        int count;
+        double speed;
+        bool lunges;
+    };
+    for (const Case c : {Case{11, 5.0, true}, Case{11, 4.7, false}, Case{5, 5.0, false}}) {
+        Match m = open_play(c.count);
+        const int n = m.n;
+        m.humans = {false, true};  // the carrier's side has a person: no dive is drawn
+        const int tackler = 3;
+        const int carrier = n + 3;
+        m.active[1] = carrier;
+        const Vec2 at{1.0, 1.5};
+        // The ball within the brain's reach of him, its carrier beyond the tackle's reach.
+        m.ball = at + Vec2{0.9, 0.0};
+        m.players[static_cast<size_t>(carrier)].p = at + Vec2{2.6, 0.0};
+        m.owner = carrier;
+        m.possession = 1.0;
+        m.brains[0].press = -1;
+        hold_plans(m);
+        for (int i = 0; i < n; ++i) {
+            if (i != tackler) m.players[static_cast<size_t>(i)].p = Vec2{-20.0, -5.0 + i};
+        }
+        PlayerState& p = m.players[static_cast<size_t>(tackler)];
+        p.p = at;
+        p.v = {c.speed, 0.0};
+        m.brains[0].destinations[static_cast<size_t>(tackler)] = at;
+        m.seed_rng.seed(seed);
+        Rng expected = m.seed_rng;
+        expected.randf();
+        if (c.lunges) expected.randf();
+        m.move_teams(DT);
+        EXPECT_EQ(m.seed_rng, expected) << c.count << " a side at " << c.speed;
+        EXPECT_EQ(p.slide, c.lunges ? 0.5 : 0.0) << c.count << " a side at " << c.speed;
+    }
 }
 
 TEST(MatchMovement, TheComputerKeeperRunsAtAFlatSpeedAndAPersonsKeeperDoesNot) {
@@ -765,7 +987,7 @@ TEST(MatchMovement, ComputerMatchesRunToTheEndInsideTheLines) {
             shots += m.stats[0].shots + m.stats[1].shots;
         }
     }
-    if (shots == 0) GTEST_SKIP() << "saves and slips in play need the brains and the kick model";
+    EXPECT_GT(shots, 0);
     EXPECT_GT(catches, 0);
     EXPECT_GT(parries, 0);
     EXPECT_GT(slips[1], slips[0]);
