@@ -29,9 +29,13 @@ TEST(Corridor, MarginOfAPathAgainstTheRivals) {
         {{10.0, 0.0}, {}, false, -0.7 - 2.25 * (time_half - 0.26)},       // standing on the path
         {{10.0, 3.0}, {}, false, 3.0 - 0.7 - 2.25 * (time_half - 0.26)},  // 3 m beside it
         {{10.0, 3.0}, {0.0, -4.0}, false, 3.0 - 4.0 * 0.31 - 0.7 - 2.25 * (time_half - 0.26)},
-        {{10.0, 0.0}, {}, true, 5.0},         // a lofted ball passes above him
-        {{2.0, 1.0}, {}, true, 1.0 - 0.7},    // but not near the kicker
-        {{-3.0, 0.0}, {}, false, 3.0 - 0.7},  // behind the start
+        {{10.0, 0.0}, {}, true, 5.0},       // a lofted ball passes above him
+        {{2.0, 1.0}, {}, true, 1.0 - 0.7},  // but not near the kicker
+        {{3.7, 0.5}, {}, true, 0.5 - 0.7},  // nor before 19 % of the path
+        {{3.9, 0.5}, {}, true, 5.0},
+        {{15.1, 0.5}, {}, true, 5.0},
+        {{15.3, 0.5}, {}, true, 0.5 - 0.7 - 2.25 * (15.3 / pace - 0.26)},  // nor after 76 %
+        {{-3.0, 0.0}, {}, false, 3.0 - 0.7},                               // behind the start
     };
     for (const Case& c : cases) {
         Match m = lane_fixture();

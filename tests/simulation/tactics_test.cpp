@@ -124,6 +124,37 @@ TEST(TacticsPlan, KickoffKeepsTheCarrierWaitingUntilTouched) {
     EXPECT_EQ(m.brains[0].next_choice, 9.0);
 }
 
+TEST(TacticsPlan, UrgencyFromMentalityScoreAndClock) {
+    // Halves of 180 s: the late phase starts after 115.2 s of half 1 and 37.8 s of half 3.
+    struct Case {
+        int mentality, half;
+        double seconds;
+        int own, rival;
+        double urgency;
+    };
+    const Case cases[] = {
+        {0, 0, 10.0, 0, 0, -0.7},   {1, 0, 10.0, 0, 0, 0.0},   {2, 0, 10.0, 0, 0, 0.7},
+        {1, 0, 170.0, 0, 1, 0.0},   {1, 1, 115.2, 0, 1, 0.0},  {1, 1, 115.3, 0, 1, 0.75},
+        {1, 1, 150.0, 2, 1, -0.75}, {1, 1, 150.0, 1, 1, 0.0},  {1, 1, 190.0, 0, 1, 0.75},
+        {1, 2, 50.0, 0, 1, 0.0},    {1, 3, 37.8, 0, 1, 0.0},   {1, 3, 37.9, 0, 1, 0.75},
+        {2, 1, 150.0, 0, 3, 1.0},   {0, 1, 150.0, 1, 0, -1.0}, {0, 1, 150.0, 0, 1, 0.05},
+    };
+    for (const Case& c : cases) {
+        for (int side : {0, 1}) {
+            Match m = open_play();
+            m.tactics[static_cast<size_t>(side)] = c.mentality;
+            m.half = c.half;
+            m.seconds = c.seconds;
+            m.score[static_cast<size_t>(side)] = c.own;
+            m.score[static_cast<size_t>(1 - side)] = c.rival;
+            m.brains[static_cast<size_t>(side)].plan(m, DT);
+            EXPECT_NEAR(m.brains[static_cast<size_t>(side)].urgency, c.urgency, EPS)
+                << "side " << side << " half " << c.half << " at " << c.seconds << " s, " << c.own << "-"
+                << c.rival;
+        }
+    }
+}
+
 // ---- Presser, cover and runner ----
 
 TEST(TacticsPlan, PresserAndCoverByApproachCost) {
@@ -139,10 +170,10 @@ TEST(TacticsPlan, PresserAndCoverByApproachCost) {
     const Case cases[] = {
         {"equal costs: the lower index", {-5, 0}, {0, 5}, {}, 1.0, -1, 3, 4},
         {"nearer", {-5, 0}, {0, 4.9}, {}, 1.0, -1, 4, 3},
-        {"running at the ball", {-5, 0}, {0, 5.2}, {0, -2}, 1.0, -1, 4, 3},
-        {"tired", {-5, 0}, {0, 4}, {}, 0.2, -1, 3, 4},
-        {"the presser keeps the job", {-5, 0}, {0, 4.2}, {}, 1.0, 3, 3, 4},
-        {"unless another is clearly better placed", {-5, 0}, {0, 4.0}, {}, 1.0, 3, 4, 3},
+        {"running at the ball", {-5, 0}, {0, 5.4}, {0, -2}, 1.0, -1, 4, 3},
+        {"tired", {-5, 0}, {0, 3.9}, {}, 0.2, -1, 3, 4},
+        {"the presser keeps the job", {-5, 0}, {0, 4.12}, {}, 1.0, 3, 3, 4},
+        {"unless another is clearly better placed", {-5, 0}, {0, 4.08}, {}, 1.0, 3, 4, 3},
     };
     for (const Case& c : cases) {
         Match m = open_play();
@@ -159,6 +190,15 @@ TEST(TacticsPlan, PresserAndCoverByApproachCost) {
         EXPECT_EQ(b.cover, c.cover) << c.what;
         EXPECT_EQ(b.destinations[static_cast<size_t>(b.press)], m.ball) << c.what;
     }
+    // A moving carrier is met where he will be LOOK[level] s on.
+    Match m = open_play();
+    hold(m, 20, {0.0, 0.0});
+    at(m, 20).v = {0.0, -2.0};
+    m.brains[0].plan(m, DT);
+    const int press = m.brains[0].press;
+    ASSERT_GE(press, 1);
+    EXPECT_NEAR(distance(m.brains[0].destinations[static_cast<size_t>(press)], Vec2{0.0, -2.0 * 0.31}), 0.0,
+                EPS);
 }
 
 TEST(TacticsPlan, UnavailablePlayersAndTheCarrierAreLeftOut) {
@@ -206,6 +246,40 @@ TEST(TacticsPlan, RunnerHoldsHisRunUntilItEnds) {
     b.plan(m, DT);
     EXPECT_EQ(b.runner, -1);
     EXPECT_EQ(b.runner_end, 0);
+}
+
+TEST(TacticsPlan, TheRunnerIsTheFreestTeamMateBehindTheLine) {
+    // Side 0's player 6 holds the ball at the centre spot with team-mates 2 (a back) and
+    // 9 (a forward, by far the freer); side 1's last line is at 16 m.
+    struct Case {
+        const char* what;
+        double x9, x2;
+        int runner;
+    };
+    const Case cases[] = {
+        {"the forward is beyond the line: the back goes", 20.0, -10.0, 2},
+        {"the forward within 0.25 m of the line", 16.2, -10.0, 9},
+        {"both beyond the line: no runner", 20.0, 17.0, -1},
+    };
+    for (const Case& c : cases) {
+        Match m = open_play();
+        hold(m, 6, {0.0, 0.0});
+        send_off_all_but(m, 0, {2, 6, 9});
+        send_off_all_but(m, 1, {12, 13});
+        at(m, 12).p = {16.0, -5.0};
+        at(m, 13).p = {16.0, 5.0};
+        at(m, 9).p = {c.x9, 3.0};
+        at(m, 2).p = {c.x2, -3.0};
+        Rng copy = m.seed_rng;
+        Tactics& b = m.brains[0];
+        b.plan(m, DT);
+        ASSERT_DOUBLE_EQ(b.line, 16.0);
+        EXPECT_EQ(b.runner, c.runner) << c.what;
+        EXPECT_EQ(b.runner_end, m.tick + 108) << c.what;
+        copy.randf();
+        copy.randf();
+        EXPECT_EQ(m.seed_rng, copy) << c.what << ": one draw per player considered";
+    }
 }
 
 // ---- The last line and the onside cap ----
@@ -305,11 +379,12 @@ TEST(TacticsPlan, AttackingShape) {
     at(m, 5).p = {20.0, 5.0};
     Tactics& b = m.brains[0];
     b.sent(m, 5, 6, "pass");
+    m.tactics[0] = 2;  // attacking: urgency 0.7
     b.plan(m, DT);
     ASSERT_EQ(b.press, 7);
     ASSERT_EQ(b.runner, 5);
     const double A = B.x;
-    auto base_x = [&](double r) { return 0.66 * A + w * lerp(-0.32, 0.34, r); };
+    auto base_x = [&](double r) { return 0.66 * A + w * lerp(-0.32, 0.34, r) + 0.094 * w * 0.7; };
     // The full-back on the ball's side overlaps (0.32 w further on); the other does not.
     EXPECT_NEAR(b.destinations[4].x, base_x(0.0) + 0.32 * w, EPS);
     EXPECT_NEAR(b.destinations[4].y, 22.44 * 1.04 + 0.18 * B.y, EPS);
@@ -418,14 +493,19 @@ TEST(TacticsPlan, CoverTrapsAWideCarrierAtLevelsThreeAndFour) {
         hold(m, 20, ball);
         at(m, 2).p = {-21.0, -24.0};
         at(m, 3).p = {-22.0, -23.0};
+        m.brains[1].history.lanes = {4.0, 0.0, 0.0};  // the rival favours one wing
         Tactics& b = m.brains[0];
         b.plan(m, DT);
         ASSERT_EQ(b.press, 2);
         ASSERT_EQ(b.cover, 3);
+        const double bias =
+            -m.brains[1].history.wing() * Tactics::LEARN[static_cast<size_t>(level)] * 34.0 * 0.29;
+        ASSERT_GT(std::abs(bias), 0.5);
         // Player 3's zonal spot: back row (r = 0), lane 7.48.
-        const Vec2 zonal{0.6 * ball.x - 0.46 * 52.5, 7.48 * 0.84 + 0.29 * ball.y};
-        const Vec2 expected = level >= 3 ? lerp(zonal, ball + Vec2{-1.15, 1.65}, 0.93)
-                                         : lerp(zonal, ball + Vec2{-0.088 * 52.5, 0.13 * 25.0}, 0.69);
+        const Vec2 zonal{0.6 * ball.x - 0.46 * 52.5, 7.48 * 0.84 + 0.29 * ball.y + bias};
+        const Vec2 expected = level >= 3
+                                  ? lerp(zonal, ball + Vec2{-1.15, 1.65}, 0.93)
+                                  : lerp(zonal, ball + Vec2{-0.088 * 52.5, 0.13 * 25.0 + 0.53 * bias}, 0.69);
         EXPECT_NEAR(b.destinations[3].x, expected.x, 1e-6) << level;
         EXPECT_NEAR(b.destinations[3].y, expected.y, 1e-6) << level;
     }
@@ -486,6 +566,14 @@ TEST(TacticsPlan, EachRivalIsMarkedOnceAndOnlyWithinReach) {
     EXPECT_EQ(out, alone);
     std::vector<Vec2> in = scene({{15, Z1 + Vec2{-(reach - 0.05), 0.0}}});
     EXPECT_GT(distance(in[1], alone[1]), 1.0);
+    // Two rivals equally near player 1's spot: he takes the lower index, player 2 the other.
+    const Vec2 X16 = alone[1] + Vec2{3.0, 0.0};
+    const Vec2 X17 = alone[1] - Vec2{3.0, 0.0};
+    ASSERT_EQ(length_squared(X16 - alone[1]), length_squared(X17 - alone[1]));
+    std::vector<Vec2> tie = scene({{17, X17}, {16, X16}});
+    auto shadow_of = [&](Vec2 q) { return q + unit(Vec2{-w, 0.0} - q) * 2.1; };
+    EXPECT_NEAR(distance(tie[1], lerp(alone[1], shadow_of(X16), pull)), 0.0, 1e-9);
+    EXPECT_NEAR(distance(tie[2], lerp(alone[2], shadow_of(X17), pull)), 0.0, 1e-9);
     // The rival keeper is never marked.
     std::vector<Vec2> keeper = scene({{11, Z2}});
     EXPECT_EQ(keeper, alone);
@@ -499,12 +587,13 @@ TEST(TacticsPlan, EachRivalIsMarkedOnceAndOnlyWithinReach) {
 TEST(TacticsPlan, DefenceLeansOnTheRivalsHabits) {
     // Side 1's carrier at the centre spot, no other rival to mark; side 0 at level 4
     // (full weight of the history) on its formation spots.
-    auto plan_with = [](std::array<double, 3> lanes, double direct) {
+    auto plan_with = [](std::array<double, 3> lanes, double direct, int mentality = 1) {
         Match m = open_play(4);
         hold(m, 20, {0.0, 0.0});
         send_off_all_but(m, 1, {20});
         m.brains[1].history.lanes = lanes;
         m.brains[1].history.direct = direct;
+        m.tactics[0] = mentality;
         m.brains[0].plan(m, DT);
         return m.brains[0];
     };
@@ -512,7 +601,12 @@ TEST(TacticsPlan, DefenceLeansOnTheRivalsHabits) {
     // Side 1 attacks −x, so the right of its attack (its widths are d·y) is the pitch's
     // −y: the block shifts that way, all by the same bias.
     const Tactics wing = plan_with({0.0, 0.0, 5.0}, 0.0);
-    EXPECT_LT(wing.bias, -1.0);
+    History habits;
+    habits.lanes = {0.0, 0.0, 5.0};
+    ASSERT_GT(habits.wing(), 0.1);
+    EXPECT_NEAR(wing.bias, -habits.wing() * 1.0 * 34.0 * 0.29, EPS);
+    // An attacking mentality (urgency 0.7) moves the whole block 0.079·0.7·w up.
+    const Tactics bold = plan_with({0.0, 0.0, 0.0}, 0.0, 2);
     // Central play narrows the block; direct play drops the back rows (r < 0.6) deeper.
     const Tactics central = plan_with({0.0, 5.0, 0.0}, 0.0);
     const Tactics direct = plan_with({0.0, 0.0, 0.0}, 0.5);
@@ -526,6 +620,7 @@ TEST(TacticsPlan, DefenceLeansOnTheRivalsHabits) {
         }
         const double drop = i <= 7 ? 0.09 * 0.5 * 52.5 : 0.0;  // backs and midfielders
         EXPECT_NEAR(direct.destinations[k].x, plain.destinations[k].x - drop, 1e-9) << i;
+        EXPECT_NEAR(bold.destinations[k].x, plain.destinations[k].x + 0.079 * 0.7 * 52.5, 1e-9) << i;
     }
 }
 
@@ -552,6 +647,86 @@ TEST(TacticsKeeper, TargetStaysWithinItsBounds) {
                 }
             }
         }
+    }
+}
+
+TEST(TacticsKeeper, PlaceByTheBallsDistanceAndTheRivalsHabits) {
+    // Side 0's keeper at level 2, his goal centre at (−w, 0).
+    struct Case {
+        const char* what;
+        int count;
+        Vec2 ball;
+        int holder;
+        Vec2 vel;
+        double curve, shot_bias;
+        Vec2 target;
+    };
+    const double deep = 52.5 - 1.12;
+    const double near_danger = std::hypot(22.5, 10.0);
+    const double near_forward = 0.14 * (near_danger - 0.25 * 52.5);
+    const double lean = -1.0 * 0.5 * 3.66 * 0.55 * 0.76;
+    const double eta = 0.36 + 0.079 * 2;  // the ball would take 0.569 s to reach him
+    const Case cases[] = {
+        {"a loose ball 24.6 m out",
+         11,
+         {-30.0, 10.0},
+         -1,
+         {},
+         0.0,
+         0.0,
+         {-deep + near_forward, 10.0 * ((1.12 + near_forward) / near_danger + 0.069)}},
+        {"a far ball: 3.885 m off his line, 0.32 m inside the post",
+         11,
+         {0.0, -34.0},
+         -1,
+         {},
+         0.0,
+         0.0,
+         {-deep + 3.885, -3.66 + 0.32}},
+        {"a ball on his line: the share divides by 1 and stops at 0.62",
+         11,
+         {-52.0, 0.5},
+         -1,
+         {},
+         0.0,
+         0.0,
+         {-deep, 0.5 * 0.62}},
+        {"a rival carrier who shoots to one side",
+         11,
+         {-30.0, 0.0},
+         15,
+         {},
+         0.0,
+         0.5,
+         {-deep + 0.14 * (22.5 - 13.125), lean * ((1.12 + 0.14 * (22.5 - 13.125)) / 22.5 + 0.069)}},
+        {"a curling shot read",
+         11,
+         {-40.0, 2.0},
+         -1,
+         {-20.0, -1.0},
+         1.5,
+         0.0,
+         {-deep, (2.0 + eta * rotated(Vec2{-20.0, -1.0}, 1.5 * eta * 0.45).y) * 0.91}},
+        {"five a side: 1.48 m off his line at most",
+         5,
+         {15.0, -10.0},
+         -1,
+         {},
+         0.0,
+         0.0,
+         {-(20.0 - 0.83) + 1.48, -1.5 + 0.32}},
+    };
+    for (const Case& c : cases) {
+        Match m = open_play(2, c.count);
+        m.ball = c.ball;
+        if (c.holder >= 0) hold(m, c.holder, c.ball);
+        m.vel = c.vel;
+        m.curve = c.curve;
+        m.free_time = 0.5;
+        m.brains[1].history.shot_bias = c.shot_bias;
+        const Vec2 t = m.brains[0].keeper_target(m, Command{});
+        EXPECT_NEAR(t.x, c.target.x, 1e-9) << c.what;
+        EXPECT_NEAR(t.y, c.target.y, 1e-9) << c.what;
     }
 }
 
@@ -859,6 +1034,104 @@ TEST(TacticsPass, KickKinds) {
     }
 }
 
+TEST(TacticsPass, QualityOfACandidate) {
+    // One candidate each, so the score is the sum of its terms and one draw.
+    // Eleven a side, level 2: carrier 5 wide on the left at (0, 20), team-mate 9 still at
+    // (12, −6) on the other side with rival 14 six metres from him: a switch of play.
+    {
+        Match m = pass_scene({0.0, 20.0}, {{9, {12.0, -6.0}}});
+        at(m, 14).cards = 0;
+        at(m, 14).p = {12.0, -12.0};
+        Tactics& b = m.brains[0];
+        b.line = 30.0;
+        b.history.risk["pass"] = 0.5;
+        const double w = 52.5;
+        const Vec2 p{0.0, 20.0};
+        const Vec2 q{12.0, -6.0};
+        const Vec2 G{52.5, 0.0};
+        const double dist = distance(p, q);
+        const double space = clamp(6.0 / (0.165 * w), 0.0, 1.0);
+        ASSERT_GT(space, 0.55);
+        const double gap = b.corridor(m, p + unit(q - p) * 0.46, q);
+        Rng copy = m.seed_rng;
+        const double expected = 3.0 * (distance(p, G) - distance(q, G)) / w + 1.1 * 12.0 / w + 1.2 * space -
+                                1.8 * std::abs(dist / w - 0.32) + clamp(gap, -3.0, 1.6) * 0.9 -
+                                (gap < 0.0 ? 0.82 : 0.0) + 0.54 + 1.4 * 0.55 * 0.5 +
+                                copy.randf_range(-1.0, 1.0) * (1.0 - 0.34);
+        const auto choice = b.choose_pass(m, 5);
+        ASSERT_TRUE(choice);
+        EXPECT_EQ(choice->key, "pass");
+        EXPECT_NEAR(choice->quality, expected, 1e-9);
+        EXPECT_NEAR(choice->power, 0.91 * dist / w, 1e-9);
+    }
+    // Five a side, level 1: two through balls to a run, one past a rival near the lane
+    // (a margin below 0.6 and below 0), one longer than w·(0.48 + 0.14), which costs 1.18.
+    {
+        struct Case {
+            Vec2 carrier, mate, rival;
+            bool long_ball;
+        };
+        const Case cases[] = {{{-8.0, 0.0}, {2.0, 3.0}, {-3.0, 1.5}, false},
+                              {{-15.0, -8.0}, {3.0, -4.0}, {-17.0, 8.0}, true}};
+        for (const Case& c : cases) {
+            Match m = pass_scene(c.carrier, {{3, c.mate}}, 1, 5);
+            at(m, 3).v = {4.0, 0.0};
+            at(m, 7).cards = 0;
+            at(m, 7).p = c.rival;
+            Tactics& b = m.brains[0];
+            b.line = 5.0;
+            b.urgency = 0.5;
+            b.history.risk["through"] = -0.4;
+            const double w = 20.0;
+            const Vec2 p = c.carrier;
+            const Vec2 q = c.mate;
+            const Vec2 G{20.0, 0.0};
+            const double dist = distance(p, q);
+            ASSERT_EQ(dist > w * 0.62, c.long_ball);
+            const double open = std::min(distance(q, c.rival), distance(q, at(m, 5).p));
+            const Vec2 aim = m.pass_point(3, "through");
+            const double gap = b.corridor(m, p + unit(aim - p) * 0.46, aim);
+            Rng copy = m.seed_rng;
+            const double expected = 3.0 * (distance(p, G) - distance(q, G)) / w + 1.1 * (q.x - p.x) / w +
+                                    1.2 * clamp(open / (0.165 * w), 0.0, 1.0) -
+                                    1.8 * std::abs(dist / w - 0.32) + clamp(gap, -3.0, 1.6) * (0.63 + 0.135) -
+                                    (gap < 0.6 ? 1.5 : 0.0) - 0.6 - (gap < 0.0 ? 0.58 + 0.12 : 0.0) -
+                                    (c.long_ball ? 1.18 : 0.0) + 0.65 + 0.33 * 0.5 + 1.4 * 0.34 * -0.4 +
+                                    copy.randf_range(-1.0, 1.0) * (1.0 - 0.17);
+            const auto choice = b.choose_pass(m, 2);
+            ASSERT_TRUE(choice);
+            EXPECT_EQ(choice->key, "through");
+            EXPECT_NEAR(choice->quality, expected, 1e-9) << c.long_ball;
+        }
+    }
+    // The one-two: the return ball to the last passer scores 1.2 more while the window is
+    // open (and the ball not more than 0.025 w backward); a ball further back to him
+    // costs 1.6 instead.
+    struct Pair {
+        Vec2 mate;
+        int receiver, until;  // the brain's receiver, the window's end after `tick`
+        double change;
+    };
+    const Pair pairs[] = {{{12.0, -6.0}, 5, 1, 1.2},   {{12.0, -6.0}, 5, 0, 0.0},
+                          {{-1.0, -6.0}, 5, 1, 1.2},   {{-8.0, -6.0}, 5, 1, -1.6},
+                          {{-8.0, -6.0}, -1, 1, -1.6}, {{12.0, -6.0}, -1, 1, 0.0}};
+    for (const Pair& c : pairs) {
+        Match m = pass_scene({0.0, 0.0}, {{9, c.mate}});
+        m.brains[0].line = 30.0;
+        m.tick = 500;
+        Match plain = m;
+        const auto before = plain.brains[0].choose_pass(plain, 5);
+        Tactics& b = m.brains[0];
+        b.passer = 9;
+        b.receiver = c.receiver;
+        b.return_until = 500 + c.until;
+        const auto after = b.choose_pass(m, 5);
+        ASSERT_TRUE(before && after);
+        EXPECT_NEAR(after->quality - before->quality, c.change, 1e-9)
+            << c.mate.x << " receiver " << c.receiver << " until +" << c.until;
+    }
+}
+
 TEST(TacticsPass, PrefersTheFreeForwardBall) {
     // One team-mate free ahead, one marked behind; over many draws the free one wins,
     // and the draws are one per candidate scored.
@@ -977,6 +1250,29 @@ TEST(TacticsCarrier, ShootsInRangeAwayFromTheKeeper) {
             EXPECT_NEAR(length(run), 1.0, EPS);
         }
     }
+    // The range: w·(0.326 + 0.022·L) when balanced with no shot history, 17.1 m at level
+    // 0 to 21.7 m at level 4; urgency and the shots' outcome stretch or shrink it.
+    struct Range {
+        int level;
+        double urgency, risk, distance;
+        bool shoots;
+    };
+    const Range ranges[] = {
+        {0, 0.0, 0.0, 17.05, true},  {0, 0.0, 0.0, 17.2, false},   {4, 0.0, 0.0, 21.7, true},
+        {4, 0.0, 0.0, 21.8, false},  {0, 0.7, 0.0, 18.7, true},    {0, 0.7, 0.0, 18.8, false},
+        {4, 0.0, -0.5, 20.85, true}, {4, 0.0, -0.5, 20.95, false},
+    };
+    for (const Range& c : ranges) {
+        Match m = pass_scene({52.5 - c.distance, 0.0}, {}, c.level);
+        m.brains[0].urgency = c.urgency;
+        m.brains[0].history.risk["shoot"] = c.risk;
+        m.possession = 0.5;
+        m.brains[0].next_choice = 0.5;
+        m.brains[0].on_ball(m, 5);
+        const bool shot = m.windup && (m.windup->key == "shoot" || m.windup->key == "finesse");
+        EXPECT_EQ(shot, c.shoots) << "level " << c.level << " urgency " << c.urgency << " risk " << c.risk
+                                  << " at " << c.distance << " m";
+    }
 }
 
 TEST(TacticsCarrier, BlockedLaneShotNeedsAReason) {
@@ -1017,6 +1313,164 @@ TEST(TacticsCarrier, BlockedLaneShotNeedsAReason) {
     }
 }
 
+TEST(TacticsCarrier, PassesWhenTheBestPassBeatsTheThreshold) {
+    // Out of shooting range, one team-mate and one rival. For each situation the
+    // threshold T is worked out by hand; the carry outcome in the history then moves T
+    // to 0.01 either side of the best pass's quality, and he passes only below it
+    // (or, under close pressure from the front, whatever T is).
+    struct Case {
+        const char* what;
+        int count;
+        Vec2 carrier, mate, rival;
+        double possession, urgency;
+        bool one_two;
+        double threshold;  // T without the carry outcome
+        bool forced;       // passes whatever T is
+    };
+    const Case cases[] = {
+        {"rival abreast 10 m off",
+         11,
+         {-20.0, 0.0},
+         {-5.0, 10.0},
+         {-20.0, 10.0},
+         0.9,
+         0.0,
+         false,
+         4.28 - 0.513,
+         false},
+        {"free and just received",
+         11,
+         {-20.0, 0.0},
+         {-5.0, 10.0},
+         {-20.0, 10.0},
+         0.5,
+         0.0,
+         false,
+         4.28 - 0.285 + 1.32,
+         false},
+        {"urgent",
+         11,
+         {-20.0, 0.0},
+         {-5.0, 10.0},
+         {-20.0, 10.0},
+         0.9,
+         0.6,
+         false,
+         4.28 - 0.27 - 0.513,
+         false},
+        {"open road to goal",
+         11,
+         {30.0, -12.0},
+         {38.0, 2.0},
+         {25.0, -12.0},
+         0.9,
+         0.0,
+         false,
+         4.28 - 0.513 + 1.38,
+         false},
+        {"pressed from the front",
+         11,
+         {-20.0, 0.0},
+         {-5.0, 10.0},
+         {-17.0, 1.0},
+         0.9,
+         0.0,
+         false,
+         4.28 - 0.513 - 1.95,
+         false},
+        {"held for long",
+         11,
+         {-20.0, 0.0},
+         {-5.0, 10.0},
+         {-20.0, 10.0},
+         2.6,
+         0.0,
+         false,
+         4.28 - 1.482 - 1.6,
+         false},
+        {"the return of a one-two",
+         11,
+         {-20.0, 0.0},
+         {-5.0, 10.0},
+         {-20.0, 10.0},
+         0.9,
+         0.0,
+         true,
+         4.28 - 0.513 - 0.8,
+         false},
+        {"a rival at his heels",
+         11,
+         {-20.0, 0.0},
+         {-5.0, 10.0},
+         {-21.5, 0.5},
+         0.9,
+         0.0,
+         false,
+         4.28 - 0.513,
+         false},
+        {"a rival right in front",
+         11,
+         {-20.0, 0.0},
+         {-5.0, 10.0},
+         {-18.5, 0.5},
+         0.9,
+         0.0,
+         false,
+         4.28 - 0.513 - 1.95,
+         true},
+        {"five a side, free and just received",
+         5,
+         {-10.0, 0.0},
+         {0.0, 6.0},
+         {-10.0, 3.7},
+         0.5,
+         0.0,
+         false,
+         4.04 - 0.285 + 1.32,
+         false},
+    };
+    for (const Case& c : cases) {
+        Match m = pass_scene(c.carrier, {}, 2, c.count);
+        const int carrier = c.count == 5 ? 2 : 5;
+        const int mate = c.count == 5 ? 3 : 9;
+        const int rival = c.count == 5 ? 7 : 15;
+        at(m, mate).cards = 0;
+        at(m, mate).p = c.mate;
+        at(m, rival).cards = 0;
+        at(m, rival).p = c.rival;
+        Tactics& b = m.brains[0];
+        b.line = 40.0;
+        b.urgency = c.urgency;
+        m.tick = 300;
+        if (c.one_two) {
+            b.passer = mate;
+            b.receiver = carrier;
+            b.return_until = 310;
+        }
+        m.possession = c.possession;
+        b.next_choice = c.possession;
+        Match probe = m;
+        const auto best = probe.brains[0].choose_pass(probe, carrier);
+        ASSERT_TRUE(best) << c.what;
+        ASSERT_GT(best->quality, -0.25) << c.what;
+        for (double side : {-0.01, 0.01}) {
+            Match g = m;
+            g.brains[0].history.risk["carry"] = (best->quality + side - c.threshold) / Tactics::LEARN[2];
+            const Vec2 run = g.brains[0].on_ball(g, carrier);
+            const bool passed = g.windup.has_value();
+            EXPECT_EQ(passed, side < 0.0 || c.forced) << c.what << " T = quality + " << side;
+            if (passed) {
+                EXPECT_EQ(g.windup->key, best->key) << c.what;
+                EXPECT_EQ(g.windup->intended, mate) << c.what;
+                EXPECT_DOUBLE_EQ(g.windup->power, best->power) << c.what;
+                EXPECT_NEAR(distance(g.windup->aim, unit(c.mate - c.carrier)), 0.0, EPS) << c.what;
+                EXPECT_EQ(run, Vec2{}) << c.what;
+            }
+            EXPECT_NEAR(g.brains[0].next_choice, c.possession + Tactics::SCAN[2], EPS) << c.what;
+        }
+    }
+}
+
 TEST(TacticsCarrier, DribbleSidestepsAndTurnsInfield) {
     // A rival 3 m straight ahead on the line to goal: the side follows the parity of the
     // carrier's index, and is held while the rival stays within 0.26 m of the line.
@@ -1033,9 +1487,9 @@ TEST(TacticsCarrier, DribbleSidestepsAndTurnsInfield) {
         const double side = carrier % 2 == 0 ? 1.0 : -1.0;
         EXPECT_EQ(b.challenge, carrier);
         EXPECT_EQ(b.preparation, side);
-        EXPECT_NEAR(length(run), 1.0, EPS);
-        EXPECT_GT(run.x, 0.0);
-        EXPECT_EQ(sign(run.y), side);
+        // Toward goal plus a quarter turn weighted 1.18·(1 − smoothstep(1.4, 5.6, 3)).
+        const Vec2 expected = unit(Vec2{1.0, side * 1.18 * (1.0 - smoothstep(1.4, 5.6, 3.0))});
+        EXPECT_NEAR(distance(run, expected), 0.0, EPS);
         at(m, 15).p = {-7.0, 0.2 * side};  // drifts toward his chosen side, within 0.26 m
         b.on_ball(m, carrier);
         EXPECT_EQ(b.preparation, side);
@@ -1091,7 +1545,7 @@ TEST(TacticsMatch, ComputerSidesPassShootAndVary) {
     std::vector<std::array<int, 2>> results;
     for (uint64_t seed = 1; seed <= 4; ++seed) {
         const Played p = play(2, seed);
-        if (!p.moved) GTEST_SKIP() << "players do not move yet";
+        ASSERT_TRUE(p.moved) << "seed " << seed;
         for (size_t s = 0; s < 2; ++s) {
             passes[s] += p.passes[s];
             shots[s] += p.shots[s];
