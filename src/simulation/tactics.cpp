@@ -128,7 +128,7 @@ void Tactics::plan(Match& g, double dt) {
     if (late_phase) late = 0.75 * sign(g.score[at(1 - side)] - g.score[at(side)]);
     urgency = clamp(0.7 * (g.tactics[at(side)] - 1) + late, -1.0, 1.0);
 
-    const History none{};
+    static const History none{};  // built once: a plan allocates nothing
     const History& rival_history = g.brains.size() == 2 ? g.brains[at(1 - side)].history : none;
     bias = -d * rival_history.wing() * LEARN[k] * h * 0.29;
     line = defensive_line(g);
