@@ -222,8 +222,8 @@ void main() {
         if (i == u_shadow_light && ndl > 0.0) lit = shadow_factor(n, l);
 #endif
         vec3 h = normalize(l + v);
-        float spec = u_light_specular[i] * pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.13;
-        color += u_light_color[i] * ndl * lit * (ALBEDO + vec3(spec * (1.0 - ROUGHNESS * 0.9)));
+        float highlight = u_light_specular[i] * pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.13;
+        color += u_light_color[i] * ndl * lit * (ALBEDO + vec3(highlight * (1.0 - ROUGHNESS * 0.9)));
     }
 #endif
     if (u_fog_on > 0.5) {
