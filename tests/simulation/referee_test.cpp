@@ -256,10 +256,15 @@ TEST(Referee, TacklesThatWinTheBall) {
     EXPECT_NEAR(length(m.players[5].v), 4.25, EPS);  // a person's winning slide is slowed
     EXPECT_EQ(m.vel, (Vec2{}));
 
-    // A slow standing tackle only holds the loser off the ball for a moment.
+    // A slow standing tackle only holds the loser off the ball for a moment. It meets
+    // the ball first, so even a computer carrier has no dive to draw.
     Match s = live();
     duel(s, 15, {0, 0}, {1, 0}, 0.3, {1, 0}, 5, {0.9, 0.2}, {-2, 0});
+    Match computer = s;
+    computer.humans[1] = false;
     EXPECT_TRUE(Rules::challenge(s, 5, false, false));
+    EXPECT_TRUE(Rules::challenge(computer, 5, false, false));
+    EXPECT_EQ(computer.seed_rng, s.seed_rng);
     EXPECT_EQ(s.owner, 5);
     EXPECT_EQ(s.players[15].fall, 0);
     EXPECT_DOUBLE_EQ(s.players[15].cool, 0.51);
@@ -335,12 +340,19 @@ TEST(Referee, AComputerCarrierSometimesMakesTheMostOfAContact) {
         for (int k = 0; k < trials; ++k) {
             Match m = base;
             m.seed_rng.seed(static_cast<uint64_t>(k));
+            // The same tackle on a person's carrier, who has no dive to draw.
+            Match person = m;
+            person.humans[1] = true;
+            Rules::challenge(person, 5, false, false);
             const bool won = Rules::challenge(m, 5, false, false);
             if (m.players[15].fall == Rules::CLAIM) {
                 ++dives;
                 EXPECT_FALSE(won);
             } else {
                 EXPECT_TRUE(won);
+                Rng expected = person.seed_rng;
+                if (!human) expected.randf();
+                EXPECT_EQ(m.seed_rng, expected) << k;
             }
         }
         if (human) {
@@ -374,8 +386,11 @@ TEST(Referee, DivesAreJudgedByTheGapToTheRival) {
         for (int k = 0; k < trials; ++k) {
             Match m = base;
             m.seed_rng.seed(static_cast<uint64_t>(k) + 100);
+            Rng expected = m.seed_rng;
             const uint64_t before = state_hash(m);
             Rules::simulate(m, 4);
+            if (c.booked > 0.0 && c.booked < 1.0) expected.randf();  // only a close dive draws
+            EXPECT_EQ(m.seed_rng, expected) << c.gap;
             if (c.booked < 0.0) {
                 EXPECT_EQ(state_hash(m), before);
                 continue;
