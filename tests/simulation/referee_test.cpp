@@ -556,5 +556,53 @@ TEST(Referee, LeavingASideWithSixEndsTheMatch) {
     }
 }
 
+TEST(Referee, AnAbandonmentInsideATickEndsItThere) {
+    // Side 0 is down to seven, and its player 3, already on a yellow, runs at the
+    // carrier's back fast enough to lunge: a late slide, the second yellow, six left.
+    Match base;
+    base.setup(11, 180, 2, false, 0, false, 21);
+    base.humans = {false, false};
+    base.freeze = 0.0;
+    base.banner.clear();
+    base.restart_type.clear();
+    base.rainy = false;
+    for (size_t i = 0; i < base.players.size(); ++i) {
+        base.players[i].p = {-40.0 + 3.0 * static_cast<double>(i), -30.0};
+        base.players[i].v = {};
+        base.players[i].cool = 0.0;
+    }
+    for (size_t j = 6; j <= 9; ++j) base.players[j].cards = 2;
+    duel(base, 14, {0, 0}, {1, 0}, 0.3, {0, 0}, 3, {-0.6, 0}, {5.0, 0});
+    base.players[3].cards = 1;
+    base.possession = 1.0;
+    // Later in the tick a rival would run on and two others would be pushed apart.
+    base.players[17].v = {3.0, 0.0};
+    base.players[20].p = {20.0, 10.0};
+    base.players[21].p = {20.0, 10.3};
+    for (Tactics& b : base.brains) {
+        b.previous = base.owner;
+        b.next_scan = 1e9;
+        b.press = -1;
+        for (size_t i = 0; i < base.players.size(); ++i) b.destinations[i] = base.players[i].p;
+    }
+    base.brains[1].destinations[17] = {10.0, -30.0};
+
+    int found = 0;
+    for (uint64_t seed = 0; seed < 2000 && found < 3; ++seed) {
+        Match m = base;
+        m.seed_rng.seed(seed);
+        m.step(DT);
+        if (!m.finished) continue;
+        ++found;
+        EXPECT_EQ(m.players[3].cards, 2);
+        EXPECT_EQ(m.score, (std::array<int, 2>{0, 3}));
+        EXPECT_EQ(m.banner, "Final del partido");
+        EXPECT_FALSE(m.booking);
+        EXPECT_EQ(m.ball, base.ball);  // the loose ball did not roll on
+        for (size_t i = 3; i < m.players.size(); ++i) EXPECT_EQ(m.players[i].p, base.players[i].p) << i;
+    }
+    EXPECT_GE(found, 1);
+}
+
 }  // namespace
 }  // namespace zarvo
