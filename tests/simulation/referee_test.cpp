@@ -175,6 +175,36 @@ TEST(Referee, SlidesThatMeetTheCarrierFirstAreFoulsBookedByHowTheyCame) {
     }
 }
 
+TEST(Referee, ASlideFromTheSideIsJudgedByItsIntensity) {
+    // Neither late nor from behind: the ball and the carrier equally far, 1.21 m to his
+    // side, so intensity = speed / 9 + 0.54, and 0.12 more on a wet pitch.
+    struct Case {
+        double speed;
+        bool wet;
+        int fall;
+        const char* banner;
+    };
+    const std::vector<Case> cases{
+        {5.0, false, Rules::TRIP, "Tiro libre"},             // 1.096
+        {6.0, false, Rules::TRIP, "Tiro libre"},             // 1.207
+        {6.0, true, Rules::ROLL, "Tiro libre"},              // 1.327
+        {6.2, false, Rules::ROLL, "Tiro libre"},             // 1.229
+        {7.9, false, Rules::ROLL, "Tiro libre"},             // 1.418
+        {7.9, true, Rules::ROLL, "Tiro libre · Amarilla"},   // 1.538
+        {8.2, false, Rules::ROLL, "Tiro libre · Amarilla"},  // 1.451
+        {11.0, false, Rules::ROLL, "Tiro libre · Roja"},     // coming at him at 10.9 m/s
+    };
+    for (const Case& c : cases) {
+        Match m = live();
+        m.rainy = c.wet;
+        duel(m, 15, {0, 0}, {1, 0}, 0.3, {0, 0}, 5, {0.15, 1.2}, {0, -c.speed});
+        EXPECT_FALSE(Rules::challenge(m, 5, true, true));
+        EXPECT_EQ(m.players[15].fall, c.fall) << c.speed << " " << c.wet;
+        EXPECT_EQ(m.banner, c.banner) << c.speed << " " << c.wet;
+        EXPECT_EQ(m.stats[0].fouls, 1);
+    }
+}
+
 TEST(Referee, AStandingFoulIsNeverCarded) {
     // Standing, 0.9 m behind the carrier with the ball 1.5 m from him: late, from behind.
     for (const double speed : {4.0, 12.0}) {
