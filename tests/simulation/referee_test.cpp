@@ -223,6 +223,29 @@ TEST(Referee, AStandingFoulIsNeverCarded) {
     }
 }
 
+TEST(Referee, WhenAStandingTackleThatMeetsTheCarrierIsAFoul) {
+    // The tackler 0.9 m from the carrier, `rear` round toward his back, coming straight
+    // at him. Late with the ball beyond 1.09 m: a foul when faster than 3 m/s or from
+    // behind (rear above 0.65). In time: a foul only faster than 8.8 m/s with rear above 0.32.
+    struct Case {
+        double rear, ahead, speed;
+        bool foul;
+    };
+    const std::vector<Case> cases{
+        {0.0, -0.7, 3.5, true}, {0.0, -0.7, 2.5, false}, {0.7, 0.3, 2.0, true},   {0.6, 0.3, 2.0, false},
+        {0.5, 0.25, 9.0, true}, {0.5, 0.25, 8.6, false}, {0.3, 0.25, 9.0, false},
+    };
+    for (const Case& c : cases) {
+        Match m = live();
+        const Vec2 toward{-c.rear, std::sqrt(1.0 - c.rear * c.rear)};
+        duel(m, 15, {0, 0}, {1, 0}, c.ahead, {0, 0}, 5, toward * 0.9, toward * -c.speed);
+        const bool won = Rules::challenge(m, 5, false, true);
+        EXPECT_EQ(won, !c.foul) << c.rear << " " << c.ahead << " " << c.speed;
+        EXPECT_EQ(m.stats[0].fouls, c.foul ? 1 : 0) << c.rear << " " << c.ahead << " " << c.speed;
+        EXPECT_EQ(m.pending, c.foul ? "set" : "");
+    }
+}
+
 TEST(Referee, AFoulInTheAreaTheCarrierAttacksGivesAPenalty) {
     struct Case {
         Vec2 lunge, entry;
