@@ -322,6 +322,11 @@ TEST(Referee, TacklesThatWinTheBall) {
     EXPECT_EQ(s.players[15].fall, 0);
     EXPECT_DOUBLE_EQ(s.players[15].cool, 0.51);
     EXPECT_EQ(s.play_on, 0.0);
+    // A standing tackler still reaches a ball 1.225 m away, though it is not his first.
+    Match reach = live();
+    duel(reach, 15, {0, 0}, {1, 0}, 0.075, {0, 0}, 5, {1.3, 0.0}, {-1, 0});
+    EXPECT_TRUE(Rules::challenge(reach, 5, false, false));
+    EXPECT_EQ(reach.owner, 5);
 
     // A fast standing one fells him and the referee waves play on; quicker on a wet pitch.
     for (const bool wet : {false, true}) {
@@ -346,6 +351,7 @@ TEST(Referee, TacklesThatComeToNothing) {
         {"out of sliding reach", true, {2.46, 0.0}, 0.3},
         {"the ball too far for a standing tackle", false, {0.0, 1.2}, 1.2},
         {"late without touching him", false, {-1.04, 0.0}, 0.2},
+        {"the ball 1.26 m from a standing tackler", false, {1.3, 0.0}, 0.04},
     };
     for (const Case& c : cases) {
         Match m = live();
