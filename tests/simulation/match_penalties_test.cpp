@@ -193,6 +193,41 @@ TEST(Penalties, KicksThatAreIgnored) {
     EXPECT_NEAR(a.penalty_flight->to.y, 0.5 * 0.86 * 3.66, EPS);
 }
 
+TEST(Penalties, ATakerWhoWaitsKicksAutomatically) {
+    // The wait, then a random aim and then a random power; a computer keeper's guess is
+    // drawn after them, a person's is his stick.
+    struct Case {
+        bool human_taker, human_keeper;
+        double wait;
+    };
+    for (const Case c : {Case{true, true, 4.5}, Case{false, true, 1.65}, Case{true, false, 4.5}}) {
+        SCOPED_TRACE(c.wait);
+        Match m = live();
+        m.prepare_penalty(0);
+        m.humans = {c.human_taker, c.human_keeper};
+        m.commands[1].move = {0.0, 0.4};
+        Rng expected = m.seed_rng;
+        int ticks = 0;
+        while (!m.penalty_flight && ticks < 600) {
+            m.step(DT);
+            ++ticks;
+        }
+        ASSERT_TRUE(m.penalty_flight);
+        EXPECT_NEAR(ticks * DT, c.wait, DT + EPS);
+        const double aim = expected.randf_range(-1.0, 1.0);
+        const double power = expected.randf_range(0.3, 0.95);
+        const double guess = c.human_keeper ? 0.4 : expected.randf_range(-1.0, 1.0);
+        EXPECT_EQ(m.seed_rng, expected);
+        const PenaltyFlight& f = *m.penalty_flight;
+        EXPECT_NEAR(f.to.y, aim * 0.86 * m.goal, EPS);
+        EXPECT_NEAR(f.eta, (11.0 - 0.49) / (18.0 + 9.0 * power), EPS);
+        EXPECT_NEAR(f.y, m.bar * (0.14 + 0.69 * power * power), EPS);
+        const PlayerState& k = m.players[11];
+        ASSERT_TRUE(k.save);
+        EXPECT_NEAR(k.save->x, f.save ? f.to.y : clamp(guess * 0.86 * m.goal, -2.1, 2.1), EPS);
+    }
+}
+
 TEST(Penalties, TheFlightArcsToTheKeeperOnTime) {
     Match m = live();
     m.prepare_penalty(0);

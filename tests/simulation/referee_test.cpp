@@ -175,6 +175,36 @@ TEST(Referee, SlidesThatMeetTheCarrierFirstAreFoulsBookedByHowTheyCame) {
     }
 }
 
+TEST(Referee, ASlideFromTheSideIsJudgedByItsIntensity) {
+    // Neither late nor from behind: the ball and the carrier equally far, 1.21 m to his
+    // side, so intensity = speed / 9 + 0.54, and 0.12 more on a wet pitch.
+    struct Case {
+        double speed;
+        bool wet;
+        int fall;
+        const char* banner;
+    };
+    const std::vector<Case> cases{
+        {5.0, false, Rules::TRIP, "Tiro libre"},             // 1.096
+        {6.0, false, Rules::TRIP, "Tiro libre"},             // 1.207
+        {6.0, true, Rules::ROLL, "Tiro libre"},              // 1.327
+        {6.2, false, Rules::ROLL, "Tiro libre"},             // 1.229
+        {7.9, false, Rules::ROLL, "Tiro libre"},             // 1.418
+        {7.9, true, Rules::ROLL, "Tiro libre · Amarilla"},   // 1.538
+        {8.2, false, Rules::ROLL, "Tiro libre · Amarilla"},  // 1.451
+        {11.0, false, Rules::ROLL, "Tiro libre · Roja"},     // coming at him at 10.9 m/s
+    };
+    for (const Case& c : cases) {
+        Match m = live();
+        m.rainy = c.wet;
+        duel(m, 15, {0, 0}, {1, 0}, 0.3, {0, 0}, 5, {0.15, 1.2}, {0, -c.speed});
+        EXPECT_FALSE(Rules::challenge(m, 5, true, true));
+        EXPECT_EQ(m.players[15].fall, c.fall) << c.speed << " " << c.wet;
+        EXPECT_EQ(m.banner, c.banner) << c.speed << " " << c.wet;
+        EXPECT_EQ(m.stats[0].fouls, 1);
+    }
+}
+
 TEST(Referee, AStandingFoulIsNeverCarded) {
     // Standing, 0.9 m behind the carrier with the ball 1.5 m from him: late, from behind.
     for (const double speed : {4.0, 12.0}) {
@@ -190,6 +220,29 @@ TEST(Referee, AStandingFoulIsNeverCarded) {
         // intensity = speed/9 + 0.53: a trip at 4 m/s, a roll at 12 m/s.
         EXPECT_EQ(m.players[15].fall, speed > 5.0 ? Rules::ROLL : Rules::TRIP);
         EXPECT_DOUBLE_EQ(m.players[15].down, speed > 5.0 ? 1.55 : 1.34);
+    }
+}
+
+TEST(Referee, WhenAStandingTackleThatMeetsTheCarrierIsAFoul) {
+    // The tackler 0.9 m from the carrier, `rear` round toward his back, coming straight
+    // at him. Late with the ball beyond 1.09 m: a foul when faster than 3 m/s or from
+    // behind (rear above 0.65). In time: a foul only faster than 8.8 m/s with rear above 0.32.
+    struct Case {
+        double rear, ahead, speed;
+        bool foul;
+    };
+    const std::vector<Case> cases{
+        {0.0, -0.7, 3.5, true}, {0.0, -0.7, 2.5, false}, {0.7, 0.3, 2.0, true},   {0.6, 0.3, 2.0, false},
+        {0.5, 0.25, 9.0, true}, {0.5, 0.25, 8.6, false}, {0.3, 0.25, 9.0, false},
+    };
+    for (const Case& c : cases) {
+        Match m = live();
+        const Vec2 toward{-c.rear, std::sqrt(1.0 - c.rear * c.rear)};
+        duel(m, 15, {0, 0}, {1, 0}, c.ahead, {0, 0}, 5, toward * 0.9, toward * -c.speed);
+        const bool won = Rules::challenge(m, 5, false, true);
+        EXPECT_EQ(won, !c.foul) << c.rear << " " << c.ahead << " " << c.speed;
+        EXPECT_EQ(m.stats[0].fouls, c.foul ? 1 : 0) << c.rear << " " << c.ahead << " " << c.speed;
+        EXPECT_EQ(m.pending, c.foul ? "set" : "");
     }
 }
 
@@ -256,14 +309,24 @@ TEST(Referee, TacklesThatWinTheBall) {
     EXPECT_NEAR(length(m.players[5].v), 4.25, EPS);  // a person's winning slide is slowed
     EXPECT_EQ(m.vel, (Vec2{}));
 
-    // A slow standing tackle only holds the loser off the ball for a moment.
+    // A slow standing tackle only holds the loser off the ball for a moment. It meets
+    // the ball first, so even a computer carrier has no dive to draw.
     Match s = live();
     duel(s, 15, {0, 0}, {1, 0}, 0.3, {1, 0}, 5, {0.9, 0.2}, {-2, 0});
+    Match computer = s;
+    computer.humans[1] = false;
     EXPECT_TRUE(Rules::challenge(s, 5, false, false));
+    EXPECT_TRUE(Rules::challenge(computer, 5, false, false));
+    EXPECT_EQ(computer.seed_rng, s.seed_rng);
     EXPECT_EQ(s.owner, 5);
     EXPECT_EQ(s.players[15].fall, 0);
     EXPECT_DOUBLE_EQ(s.players[15].cool, 0.51);
     EXPECT_EQ(s.play_on, 0.0);
+    // A standing tackler still reaches a ball 1.225 m away, though it is not his first.
+    Match reach = live();
+    duel(reach, 15, {0, 0}, {1, 0}, 0.075, {0, 0}, 5, {1.3, 0.0}, {-1, 0});
+    EXPECT_TRUE(Rules::challenge(reach, 5, false, false));
+    EXPECT_EQ(reach.owner, 5);
 
     // A fast standing one fells him and the referee waves play on; quicker on a wet pitch.
     for (const bool wet : {false, true}) {
@@ -288,6 +351,7 @@ TEST(Referee, TacklesThatComeToNothing) {
         {"out of sliding reach", true, {2.46, 0.0}, 0.3},
         {"the ball too far for a standing tackle", false, {0.0, 1.2}, 1.2},
         {"late without touching him", false, {-1.04, 0.0}, 0.2},
+        {"the ball 1.26 m from a standing tackler", false, {1.3, 0.0}, 0.04},
     };
     for (const Case& c : cases) {
         Match m = live();
@@ -335,12 +399,19 @@ TEST(Referee, AComputerCarrierSometimesMakesTheMostOfAContact) {
         for (int k = 0; k < trials; ++k) {
             Match m = base;
             m.seed_rng.seed(static_cast<uint64_t>(k));
+            // The same tackle on a person's carrier, who has no dive to draw.
+            Match person = m;
+            person.humans[1] = true;
+            Rules::challenge(person, 5, false, false);
             const bool won = Rules::challenge(m, 5, false, false);
             if (m.players[15].fall == Rules::CLAIM) {
                 ++dives;
                 EXPECT_FALSE(won);
             } else {
                 EXPECT_TRUE(won);
+                Rng expected = person.seed_rng;
+                if (!human) expected.randf();
+                EXPECT_EQ(m.seed_rng, expected) << k;
             }
         }
         if (human) {
@@ -374,8 +445,11 @@ TEST(Referee, DivesAreJudgedByTheGapToTheRival) {
         for (int k = 0; k < trials; ++k) {
             Match m = base;
             m.seed_rng.seed(static_cast<uint64_t>(k) + 100);
+            Rng expected = m.seed_rng;
             const uint64_t before = state_hash(m);
             Rules::simulate(m, 4);
+            if (c.booked > 0.0 && c.booked < 1.0) expected.randf();  // only a close dive draws
+            EXPECT_EQ(m.seed_rng, expected) << c.gap;
             if (c.booked < 0.0) {
                 EXPECT_EQ(state_hash(m), before);
                 continue;
@@ -539,6 +613,54 @@ TEST(Referee, LeavingASideWithSixEndsTheMatch) {
             ASSERT_TRUE(m.booking);
         }
     }
+}
+
+TEST(Referee, AnAbandonmentInsideATickEndsItThere) {
+    // Side 0 is down to seven, and its player 3, already on a yellow, runs at the
+    // carrier's back fast enough to lunge: a late slide, the second yellow, six left.
+    Match base;
+    base.setup(11, 180, 2, false, 0, false, 21);
+    base.humans = {false, false};
+    base.freeze = 0.0;
+    base.banner.clear();
+    base.restart_type.clear();
+    base.rainy = false;
+    for (size_t i = 0; i < base.players.size(); ++i) {
+        base.players[i].p = {-40.0 + 3.0 * static_cast<double>(i), -30.0};
+        base.players[i].v = {};
+        base.players[i].cool = 0.0;
+    }
+    for (size_t j = 6; j <= 9; ++j) base.players[j].cards = 2;
+    duel(base, 14, {0, 0}, {1, 0}, 0.3, {0, 0}, 3, {-0.6, 0}, {5.0, 0});
+    base.players[3].cards = 1;
+    base.possession = 1.0;
+    // Later in the tick a rival would run on and two others would be pushed apart.
+    base.players[17].v = {3.0, 0.0};
+    base.players[20].p = {20.0, 10.0};
+    base.players[21].p = {20.0, 10.3};
+    for (Tactics& b : base.brains) {
+        b.previous = base.owner;
+        b.next_scan = 1e9;
+        b.press = -1;
+        for (size_t i = 0; i < base.players.size(); ++i) b.destinations[i] = base.players[i].p;
+    }
+    base.brains[1].destinations[17] = {10.0, -30.0};
+
+    int found = 0;
+    for (uint64_t seed = 0; seed < 2000 && found < 3; ++seed) {
+        Match m = base;
+        m.seed_rng.seed(seed);
+        m.step(DT);
+        if (!m.finished) continue;
+        ++found;
+        EXPECT_EQ(m.players[3].cards, 2);
+        EXPECT_EQ(m.score, (std::array<int, 2>{0, 3}));
+        EXPECT_EQ(m.banner, "Final del partido");
+        EXPECT_FALSE(m.booking);
+        EXPECT_EQ(m.ball, base.ball);  // the loose ball did not roll on
+        for (size_t i = 3; i < m.players.size(); ++i) EXPECT_EQ(m.players[i].p, base.players[i].p) << i;
+    }
+    EXPECT_GE(found, 1);
 }
 
 }  // namespace
