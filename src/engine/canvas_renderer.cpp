@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "engine/gl_program.h"
 #include "engine/text_field.h"
 
 namespace zarvo {
@@ -40,47 +41,13 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum kind, const std::string& source, std::string& error) {
-    GLuint s = glCreateShader(kind);
-    const char* src = source.c_str();
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = std::string("canvas shader: ") + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
 }  // namespace
 
 CanvasRenderer::CanvasRenderer(const std::string& glsl_header, FontLibrary* fonts) : fonts_(fonts) {
-    const GLuint vs = compile(GL_VERTEX_SHADER, glsl_header + VERTEX_BODY, error_);
-    const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, glsl_header + FRAGMENT_BODY, error_) : 0;
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        return;
-    }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glBindAttribLocation(p, 0, "a_pos");
-    glBindAttribLocation(p, 1, "a_uv");
-    glBindAttribLocation(p, 2, "a_color");
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char log[1024] = {};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        error_ = std::string("canvas program: ") + log;
-        glDeleteProgram(p);
+    const GLuint p = link_program(glsl_header + VERTEX_BODY, glsl_header + FRAGMENT_BODY,
+                                  {"a_pos", "a_uv", "a_color"}, error_);
+    if (!p) {
+        error_ = "canvas " + error_;
         return;
     }
     program_ = p;

@@ -20,6 +20,7 @@ add_library(zarvo_engine STATIC
   ${CMAKE_CURRENT_LIST_DIR}/font.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frame_capture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frame_clock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gl_program.cpp
   ${CMAKE_CURRENT_LIST_DIR}/glyph_atlas.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/node.cpp

@@ -1,56 +1,19 @@
 #include "engine/shader_program.h"
 
+#include "engine/gl_program.h"
+
 #include <cstdio>
 #include <vector>
 
 namespace zarvo {
 
-namespace {
-GLuint compile(GLenum stage, const std::string& text, std::string* error) {
-    const GLuint s = glCreateShader(stage);
-    const char* src = text.c_str();
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        GLint len = 0;
-        glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
-        std::vector<char> log(static_cast<size_t>(std::max(len, 1)));
-        glGetShaderInfoLog(s, len, nullptr, log.data());
-        if (error) *error = std::string(stage == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") + log.data();
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-}  // namespace
-
 std::unique_ptr<ShaderProgram> ShaderProgram::build(const std::string& header, const std::string& defines,
                                                     const std::string& body, std::string* error) {
-    const GLuint vs = compile(GL_VERTEX_SHADER, header + "#define VERTEX_STAGE\n" + defines + body, error);
-    if (!vs) return nullptr;
-    const GLuint fs =
-        compile(GL_FRAGMENT_SHADER, header + "#define FRAGMENT_STAGE\n" + defines + body, error);
-    if (!fs) {
-        glDeleteShader(vs);
-        return nullptr;
-    }
-    const GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        GLint len = 0;
-        glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
-        std::vector<char> log(static_cast<size_t>(std::max(len, 1)));
-        glGetProgramInfoLog(p, len, nullptr, log.data());
-        if (error) *error = std::string("link: ") + log.data();
-        glDeleteProgram(p);
+    std::string failure;
+    const GLuint p = link_program(header + "#define VERTEX_STAGE\n" + defines + body,
+                                  header + "#define FRAGMENT_STAGE\n" + defines + body, {}, failure);
+    if (!p) {
+        if (error) *error = failure;
         return nullptr;
     }
     std::unique_ptr<ShaderProgram> prog(new ShaderProgram());
