@@ -29,7 +29,7 @@ class Writer {
         for (int i = 0; i < 4; ++i) out_.push_back(static_cast<uint8_t>(u >> (8 * i)));
     }
     void boolean(bool v) { out_.push_back(v ? 1 : 0); }
-    void vec2(const Vec2f& v) {
+    void vec2(const WireVec2& v) {
         real(v.x);
         real(v.y);
     }
@@ -98,8 +98,8 @@ class Reader {
         if (b > 1) fail();
         return b == 1;
     }
-    Vec2f vec2() {
-        Vec2f v;
+    WireVec2 vec2() {
+        WireVec2 v;
         v.x = real();
         v.y = real();
         return v;

@@ -78,9 +78,9 @@ constexpr int STATE_POSITIONS = 36;
 constexpr size_t PLAYER_BYTES = 24;
 constexpr size_t DUEL_PLAYERS = 22;
 
-struct Vec2f {
+struct WireVec2 {
     double x = 0, y = 0;
-    bool operator==(const Vec2f&) const = default;
+    bool operator==(const WireVec2&) const = default;
 };
 
 struct StatsWire {
@@ -115,9 +115,9 @@ struct BookingWire {
 struct StatePacket {
     int positions = STATE_POSITIONS;
     std::vector<uint8_t> players;
-    Vec2f ball;
+    WireVec2 ball;
     double height = 0;
-    Vec2f vel;
+    WireVec2 vel;
     int owner = -1;
     std::array<int, 2> active{0, 0};
     double seconds = 0;
@@ -155,13 +155,13 @@ struct Identify {
     std::string code, token;
 };
 struct Direction {
-    Vec2f move;
+    WireVec2 move;
     bool run = false, hold = false, press = false, keeper = false;
 };
 struct Order {
     std::string key;
     double power = 0;
-    Vec2f aim;
+    WireVec2 aim;
 };
 
 using Bytes = std::vector<uint8_t>;

@@ -23,7 +23,7 @@ bool is_action_key(const std::string& key) {
 }
 
 // A vector longer than 1 scaled down to length 1; shorter ones pass unchanged.
-Vec2 limit_length(Vec2f v) {
+Vec2 limit_length(WireVec2 v) {
     const double len = std::sqrt(v.x * v.x + v.y * v.y);
     if (len > 1.0) return {v.x / len, v.y / len};
     return {v.x, v.y};

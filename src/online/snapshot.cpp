@@ -30,10 +30,10 @@ int whole(double v) {
     return static_cast<int>(v);
 }
 
-Vec2 vec(const Vec2f& v) {
+Vec2 vec(const WireVec2& v) {
     return {v.x, v.y};
 }
-Vec2f wire(const Vec2& v) {
+WireVec2 wire(const Vec2& v) {
     return {v.x, v.y};
 }
 

@@ -85,7 +85,7 @@ TEST(Calls, EveryCallRoundTrips) {
     ASSERT_TRUE(m.valid);
     EXPECT_EQ(m.order.key, "finesse");
     EXPECT_EQ(m.order.power, 0.75);
-    EXPECT_EQ(m.order.aim, (Vec2f{0, 1}));
+    EXPECT_EQ(m.order.aim, (WireVec2{0, 1}));
 
     const StatePacket p = full_packet();
     for (CallId id : {CallId::SYNC_STATE, CallId::FINAL_STATE}) {

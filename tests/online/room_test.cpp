@@ -290,7 +290,7 @@ TEST_F(RoomTest, ADuelPlaysToTheEndThenTheRoomResetsForTheNext) {
 TEST_F(RoomTest, DirectionIsLimitedAndIgnoredDuringTheHalfTimeShow) {
     start_duel();
     struct Case {
-        Vec2f move;
+        WireVec2 move;
         Vec2 want;
     };
     const Case cases[] = {{{3, 4}, {0.6, 0.8}}, {{0.3, 0.4}, {0.3, 0.4}}, {{0, -7}, {0, -1}}};
