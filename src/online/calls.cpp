@@ -63,31 +63,11 @@ class Reader {
         if (!need(1)) return 0;
         return p_[at_++];
     }
-    uint16_t u16() {
-        if (!need(2)) return 0;
-        const uint16_t v = static_cast<uint16_t>(p_[at_] | (p_[at_ + 1] << 8));
-        at_ += 2;
-        return v;
-    }
-    int32_t i32() {
-        if (!need(4)) return 0;
-        uint32_t u = 0;
-        for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(p_[at_ + i]) << (8 * i);
-        at_ += 4;
-        return static_cast<int32_t>(u);
-    }
-    int64_t i64() {
-        if (!need(8)) return 0;
-        uint64_t u = 0;
-        for (int i = 0; i < 8; ++i) u |= static_cast<uint64_t>(p_[at_ + i]) << (8 * i);
-        at_ += 8;
-        return static_cast<int64_t>(u);
-    }
+    uint16_t u16() { return static_cast<uint16_t>(little_endian(2)); }
+    int32_t i32() { return static_cast<int32_t>(static_cast<uint32_t>(little_endian(4))); }
+    int64_t i64() { return static_cast<int64_t>(little_endian(8)); }
     double real() {
-        if (!need(4)) return 0;
-        uint32_t u = 0;
-        for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(p_[at_ + i]) << (8 * i);
-        at_ += 4;
+        const uint32_t u = static_cast<uint32_t>(little_endian(4));
         float f;
         std::memcpy(&f, &u, 4);
         if (!std::isfinite(f)) fail();
@@ -128,6 +108,14 @@ class Reader {
     }
 
   private:
+    // The next `k` bytes (at most 8) as a little-endian number; 0 past the end.
+    uint64_t little_endian(size_t k) {
+        if (!need(k)) return 0;
+        uint64_t u = 0;
+        for (size_t i = 0; i < k; ++i) u |= static_cast<uint64_t>(p_[at_ + i]) << (8 * i);
+        at_ += k;
+        return u;
+    }
     bool need(size_t k) {
         if (!ok_ || n_ - at_ < k) {
             ok_ = false;

@@ -78,6 +78,7 @@ constexpr int STATE_POSITIONS = 36;
 constexpr size_t PLAYER_BYTES = 24;
 constexpr size_t DUEL_PLAYERS = 22;
 
+// A pitch vector as the packets carry it (each part travels as a binary32).
 struct WireVec2 {
     double x = 0, y = 0;
     bool operator==(const WireVec2&) const = default;
