@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/canvas.h"
-#include "engine/engine.h"
+#include "engine/canvas/canvas.h"
+#include "engine/core/engine.h"
 
 using namespace zarvo;
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/engine.h"
-#include "engine/renderer3d.h"
+#include "engine/core/engine.h"
+#include "engine/render/renderer3d.h"
 
 using namespace zarvo;
 

@@ -4,7 +4,7 @@
 #include <span>
 
 #include "club/competitions.h"
-#include "engine/random.h"
+#include "base/random.h"
 
 namespace zarvo {
 namespace {

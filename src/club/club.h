@@ -21,7 +21,7 @@
 #include "club/career.h"
 #include "club/championship.h"
 #include "club/competitions.h"
-#include "engine/random.h"
+#include "base/random.h"
 #include "scene/venues.h"
 
 namespace zarvo {

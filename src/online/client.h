@@ -3,7 +3,7 @@
 // sends the local player's input and actions, applies every state packet to the mirror
 // Match, and after a drop during play keeps the picture frozen under "Reconectando…"
 // while it tries to return to its seat with its reconnect token.
-#include "engine/net.h"
+#include "engine/net/net.h"
 #include "online/calls.h"
 #include "simulation/match.h"
 

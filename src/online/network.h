@@ -4,8 +4,8 @@
 // run it is the room server: serve, then one room step at each fixed tick. In a game run
 // the shell gives it a DuelShell and it is the duel client. It also works outside any
 // tree: whoever owns it then calls tick() itself.
-#include "engine/net.h"
-#include "engine/node.h"
+#include "engine/net/net.h"
+#include "engine/core/node.h"
 #include "online/client.h"
 #include "online/room.h"
 

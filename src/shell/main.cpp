@@ -1,8 +1,8 @@
 // Zarvo FC's entry point. The root `Main` decides the role of the run; a room-server run
 // has a headless engine whose fixed 60 Hz tick steps the network node until SIGINT or
 // SIGTERM. The game client is not built yet: such a run prints a notice and ends.
-#include "engine/engine.h"
-#include "engine/platform.h"
+#include "engine/core/engine.h"
+#include "engine/core/platform.h"
 #include "shell/root.h"
 
 #include <csignal>

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/engine.h"
-#include "engine/node.h"
+#include "engine/core/engine.h"
+#include "engine/core/node.h"
 #include "online/network.h"
 
 namespace zarvo {

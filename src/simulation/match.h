@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/random.h"
+#include "base/random.h"
 #include "simulation/tactics.h"
 #include "simulation/vec.h"
 

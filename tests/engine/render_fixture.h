@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/camera.h"
-#include "engine/engine.h"
-#include "engine/light.h"
-#include "engine/material.h"
-#include "engine/renderer3d.h"
+#include "engine/render/camera.h"
+#include "engine/core/engine.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/renderer3d.h"
 #include "gl_test_env.h"
 
 namespace render_test {

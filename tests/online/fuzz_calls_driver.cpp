@@ -1,7 +1,7 @@
 // Runs the decoder's fuzz target over a bounded number of mutations of valid messages
 // (flipped, replaced, inserted and removed bytes, cut and doubled tails), drawn from the
 // game's own generator with a fixed seed, so every run checks the same inputs.
-#include "engine/random.h"
+#include "base/random.h"
 #include "online/calls.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,343 @@
+#include "engine/net/net.h"
+
+#include "engine/net/net_dtls.h"
+
+#include <arpa/inet.h>
+#include <enet/enet.h>
+#include <netdb.h>
+#include <sys/random.h>
+
+#include <cerrno>
+#include <deque>
+#include <map>
+
+namespace zarvo::net {
+namespace {
+
+bool enet_ready() {
+    // ENet keeps no state of its own on this platform; initialising is a formality.
+    static const bool ok = enet_initialize() == 0;
+    return ok;
+}
+
+void cap_host(ENetHost* host) {
+    host->maximumPacketSize = MAX_PACKET;
+    host->maximumWaitingData = MAX_WAITING;
+    host->mtu = PEER_MTU;
+}
+
+void tune_peer(ENetPeer* peer) {
+    enet_peer_timeout(peer, 0, TIMEOUT_MIN_MS, TIMEOUT_MAX_MS);
+}
+
+ENetPacket* make_packet(uint8_t channel, const uint8_t* data, size_t size) {
+    const uint32_t flags = channel == CHANNEL_CALLS ? static_cast<uint32_t>(ENET_PACKET_FLAG_RELIABLE) : 0u;
+    return enet_packet_create(data, size, flags);
+}
+
+Event received(uint32_t peer, const ENetEvent& ev) {
+    Event e;
+    e.kind = EventKind::RECEIVED;
+    e.peer = peer;
+    e.channel = ev.channelID;
+    e.bytes.assign(ev.packet->data, ev.packet->data + ev.packet->dataLength);
+    return e;
+}
+
+// Resolves an IPv4 address or host name; false when it names nothing usable.
+bool resolve(const std::string& address, sockaddr_in& out) {
+    if (address.empty() || address.size() > 253) return false;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* res = nullptr;
+    if (::getaddrinfo(address.c_str(), nullptr, &hints, &res) != 0 || !res) return false;
+    out = *reinterpret_cast<const sockaddr_in*>(res->ai_addr);
+    ::freeaddrinfo(res);
+    return true;
+}
+
+// ---------------------------------------------------------------- server
+
+class EnetHost final : public Host {
+  public:
+    ~EnetHost() override {
+        if (host_) enet_host_destroy(host_);
+    }
+
+    bool open(uint16_t port, bool loopback_only, size_t max_peers) {
+        ENetAddress a{};
+        a.host = loopback_only ? htonl(INADDR_LOOPBACK) : ENET_HOST_ANY;
+        a.port = port;
+        host_ = enet_host_create(&a, max_peers, CHANNEL_COUNT, 0, 0);
+        if (!host_) return false;
+        cap_host(host_);
+        ENetAddress bound{};
+        enet_socket_get_address(host_->socket, &bound);
+        enet_port_ = bound.port;
+        return true;
+    }
+
+    void set_relay(std::unique_ptr<DtlsServerRelay> relay) { relay_ = std::move(relay); }
+    uint16_t enet_port() const { return enet_port_; }
+    uint16_t port() const override { return relay_ ? relay_->port() : enet_port_; }
+
+    bool poll(Event& out) override {
+        if (queue_.empty()) gather();
+        if (queue_.empty()) return false;
+        out = std::move(queue_.front());
+        queue_.pop_front();
+        return true;
+    }
+
+    void send(uint32_t peer, uint8_t channel, const uint8_t* data, size_t size) override {
+        auto it = peers_.find(peer);
+        if (it == peers_.end() || channel >= CHANNEL_COUNT || size > MAX_PACKET) return;
+        ENetPacket* p = make_packet(channel, data, size);
+        if (p && enet_peer_send(it->second, channel, p) != 0) enet_packet_destroy(p);
+    }
+
+    void disconnect(uint32_t peer) override {
+        auto it = peers_.find(peer);
+        if (it != peers_.end()) enet_peer_disconnect_later(it->second, 0);
+    }
+
+    void drop(uint32_t peer) override {
+        auto it = peers_.find(peer);
+        if (it == peers_.end()) return;
+        ENetPeer* p = it->second;
+        const uint16_t from_port = p->address.port;
+        p->data = nullptr;
+        enet_peer_reset(p);
+        peers_.erase(it);
+        if (relay_) relay_->close_by_local_port(from_port);
+    }
+
+    void flush() override {
+        enet_host_flush(host_);
+        if (relay_) relay_->pump();
+    }
+
+  private:
+    void gather() {
+        if (relay_) relay_->pump();
+        ENetEvent ev;
+        for (int guard = 0; guard < 1024 && enet_host_service(host_, &ev, 0) > 0; ++guard) {
+            switch (ev.type) {
+                case ENET_EVENT_TYPE_CONNECT: {
+                    const uint32_t id = next_id_++;
+                    ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+                    tune_peer(ev.peer);
+                    peers_[id] = ev.peer;
+                    Event e;
+                    e.kind = EventKind::CONNECTED;
+                    e.peer = id;
+                    e.data = ev.data;
+                    queue_.push_back(std::move(e));
+                    break;
+                }
+                case ENET_EVENT_TYPE_RECEIVE: {
+                    const auto id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ev.peer->data));
+                    if (id != 0) queue_.push_back(received(id, ev));
+                    enet_packet_destroy(ev.packet);
+                    break;
+                }
+                case ENET_EVENT_TYPE_DISCONNECT: {
+                    const auto id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ev.peer->data));
+                    const uint16_t from_port = ev.peer->address.port;
+                    ev.peer->data = nullptr;
+                    if (id == 0) break;
+                    peers_.erase(id);
+                    if (relay_) relay_->close_by_local_port(from_port);
+                    Event e;
+                    e.kind = EventKind::DISCONNECTED;
+                    e.peer = id;
+                    queue_.push_back(std::move(e));
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+        if (relay_) relay_->pump();
+    }
+
+    ENetHost* host_ = nullptr;
+    uint16_t enet_port_ = 0;
+    std::unique_ptr<DtlsServerRelay> relay_;
+    std::map<uint32_t, ENetPeer*> peers_;
+    uint32_t next_id_ = 2;  // 1 names the server itself
+    std::deque<Event> queue_;
+};
+
+// ---------------------------------------------------------------- client
+
+class EnetClient final : public Client {
+  public:
+    ~EnetClient() override {
+        // Tell the server at once, so it sees a closed link rather than waiting for a timeout.
+        if (peer_ && host_) {
+            if (connected_)
+                enet_peer_disconnect_now(peer_, 0);
+            else
+                enet_peer_reset(peer_);
+            if (relay_) relay_->pump();
+        }
+        if (host_) enet_host_destroy(host_);
+    }
+
+    bool open(const sockaddr_in& server, uint32_t data, std::unique_ptr<DtlsClientRelay> relay) {
+        relay_ = std::move(relay);
+        host_ = enet_host_create(nullptr, 1, CHANNEL_COUNT, 0, 0);
+        if (!host_) return false;
+        cap_host(host_);
+        ENetAddress a{};
+        if (relay_) {
+            a.host = htonl(INADDR_LOOPBACK);
+            a.port = relay_->local_port();
+        } else {
+            a.host = server.sin_addr.s_addr;
+            a.port = ntohs(server.sin_port);
+        }
+        peer_ = enet_host_connect(host_, &a, CHANNEL_COUNT, data);
+        if (!peer_) return false;
+        tune_peer(peer_);
+        return true;
+    }
+
+    bool poll(Event& out) override {
+        if (queue_.empty()) gather();
+        if (queue_.empty()) return false;
+        out = std::move(queue_.front());
+        queue_.pop_front();
+        return true;
+    }
+
+    void send(uint8_t channel, const uint8_t* data, size_t size) override {
+        if (!connected_ || !peer_ || channel >= CHANNEL_COUNT || size > MAX_PACKET) return;
+        ENetPacket* p = make_packet(channel, data, size);
+        if (p && enet_peer_send(peer_, channel, p) != 0) enet_packet_destroy(p);
+    }
+
+    void flush() override {
+        if (!host_) return;
+        enet_host_flush(host_);
+        if (relay_ && !relay_->pump()) lose();
+    }
+
+  private:
+    void lose() {
+        if (!peer_) return;
+        enet_peer_reset(peer_);
+        peer_ = nullptr;
+        connected_ = false;
+        Event e;
+        e.kind = EventKind::DISCONNECTED;
+        e.peer = 1;
+        queue_.push_back(std::move(e));
+    }
+
+    void gather() {
+        if (!peer_) return;
+        if (relay_ && !relay_->pump()) return lose();
+        ENetEvent ev;
+        for (int guard = 0; guard < 1024 && peer_ && enet_host_service(host_, &ev, 0) > 0; ++guard) {
+            Event e;
+            e.peer = 1;
+            switch (ev.type) {
+                case ENET_EVENT_TYPE_CONNECT:
+                    connected_ = true;
+                    e.kind = EventKind::CONNECTED;
+                    queue_.push_back(std::move(e));
+                    break;
+                case ENET_EVENT_TYPE_RECEIVE:
+                    queue_.push_back(received(1, ev));
+                    enet_packet_destroy(ev.packet);
+                    break;
+                case ENET_EVENT_TYPE_DISCONNECT:
+                    peer_ = nullptr;
+                    connected_ = false;
+                    e.kind = EventKind::DISCONNECTED;
+                    queue_.push_back(std::move(e));
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (relay_ && peer_ && !relay_->pump()) lose();
+    }
+
+    ENetHost* host_ = nullptr;
+    ENetPeer* peer_ = nullptr;
+    bool connected_ = false;
+    std::unique_ptr<DtlsClientRelay> relay_;
+    std::deque<Event> queue_;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> open_server(uint16_t port, bool loopback_only, size_t max_peers, const TlsIdentity* tls,
+                                  OpenError& error) {
+    error = OpenError::UDP;
+    if (!enet_ready()) return nullptr;
+    auto host = std::make_unique<EnetHost>();
+    if (!tls) {
+        if (!host->open(port, loopback_only, max_peers)) return nullptr;
+        error = OpenError::NONE;
+        return host;
+    }
+    // Behind DTLS, ENet only ever hears the relay on this machine.
+    if (!host->open(0, true, max_peers)) return nullptr;
+    auto relay = make_server_relay(port, loopback_only, *tls, host->enet_port(), error);
+    if (!relay) return nullptr;
+    host->set_relay(std::move(relay));
+    return host;
+}
+
+std::unique_ptr<Client> connect_client(const std::string& address, uint16_t port, uint32_t connect_data,
+                                       const TlsTrust* tls, OpenError& error) {
+    error = OpenError::UDP;
+    if (!enet_ready()) return nullptr;
+    sockaddr_in server{};
+    if (!resolve(address, server)) return nullptr;
+    server.sin_port = htons(port);
+    std::unique_ptr<DtlsClientRelay> relay;
+    if (tls) {
+        relay = make_client_relay(server, *tls, error);
+        if (!relay) return nullptr;
+        error = OpenError::UDP;
+    }
+    auto client = std::make_unique<EnetClient>();
+    if (!client->open(server, connect_data, std::move(relay))) return nullptr;
+    error = OpenError::NONE;
+    return client;
+}
+
+bool secure_random(uint8_t* out, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::getrandom(out, size, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        out += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string secure_random_hex(size_t count) {
+    static const char DIGITS[] = "0123456789abcdef";
+    std::string bytes(count, '\0');
+    if (!secure_random(reinterpret_cast<uint8_t*>(bytes.data()), count)) return "";
+    std::string hex;
+    hex.reserve(count * 2);
+    for (char c : bytes) {
+        const auto b = static_cast<uint8_t>(c);
+        hex += DIGITS[b >> 4];
+        hex += DIGITS[b & 15];
+    }
+    return hex;
+}
+
+}  // namespace zarvo::net

@@ -1,0 +1,44 @@
+#pragma once
+// DTLS relays in front of ENet (internal to the net area). Both work on non-blocking
+// IPv4 UDP sockets and are pumped from the owner's poll; nothing runs on its own thread.
+#include "engine/net/net.h"
+
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace zarvo::net {
+
+// Server side: terminates DTLS on the public port and forwards each client's plaintext
+// through its own loopback socket to the ENet host at 127.0.0.1:`enet_port`.
+class DtlsServerRelay {
+  public:
+    virtual ~DtlsServerRelay() = default;
+    // Moves every pending datagram one step in either direction.
+    virtual void pump() = 0;
+    // Ends the DTLS session whose loopback socket has this local port (the port ENet sees
+    // as the peer's), after telling the client.
+    virtual void close_by_local_port(uint16_t port) = 0;
+    virtual uint16_t port() const = 0;
+};
+
+std::unique_ptr<DtlsServerRelay> make_server_relay(uint16_t public_port, bool loopback_only,
+                                                   const TlsIdentity& identity, uint16_t enet_port,
+                                                   OpenError& error);
+
+// Client side: a loopback socket that the ENet peer talks to; what arrives there goes
+// encrypted to the server and the server's records come back decrypted.
+class DtlsClientRelay {
+  public:
+    virtual ~DtlsClientRelay() = default;
+    // False once the DTLS link has failed (handshake refused, certificate not trusted,
+    // close notice from the server).
+    virtual bool pump() = 0;
+    virtual uint16_t local_port() const = 0;
+};
+
+std::unique_ptr<DtlsClientRelay> make_client_relay(const sockaddr_in& server, const TlsTrust& trust,
+                                                   OpenError& error);
+
+}  // namespace zarvo::net

@@ -1,0 +1,17 @@
+# Fails when the simulation, the club code or the data generator include anything but
+# the standard library, base/ and their own folders' headers.
+file(GLOB_RECURSE sources ${ROOT}/src/simulation/* ${ROOT}/src/club/* ${ROOT}/tools/make_football_data.cpp)
+set(bad "")
+foreach(f IN LISTS sources)
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(l IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" inc "${l}")
+    if(NOT inc MATCHES "^(base|simulation|club)/" AND NOT inc MATCHES "^scene/venues\\.h$" AND NOT inc MATCHES "^[a-z_]+\\.(h|inc)$" AND NOT inc MATCHES "data/football_data.inc$")
+      list(APPEND bad "${f}: ${inc}")
+    endif()
+  endforeach()
+endforeach()
+if(bad)
+  list(JOIN bad "\n" text)
+  message(FATAL_ERROR "Only the standard library and base/ may be included here:\n${text}")
+endif()

@@ -1,0 +1,6 @@
+zarvo_test(test_canvas ${CMAKE_CURRENT_LIST_DIR}/canvas_test.cpp LIBS zarvo_engine ENV "${ZARVO_GL_ENV}")
+if(TARGET test_canvas)
+  target_compile_definitions(test_canvas PRIVATE ZARVO_TEST_OUT="${CMAKE_CURRENT_BINARY_DIR}")
+endif()
+zarvo_test(test_text ${CMAKE_CURRENT_LIST_DIR}/text_test.cpp LIBS zarvo_engine)
+zarvo_test(test_canvas_parts ${CMAKE_CURRENT_LIST_DIR}/canvas_parts_test.cpp LIBS zarvo_engine)

@@ -1,0 +1,518 @@
+// The 3D pass, offscreen, checked with pixel probes.
+#include "engine/render/renderer3d.h"
+
+#include "engine/canvas/canvas.h"
+
+#include "engine/render/texture.h"
+#include "render_fixture.h"
+
+using namespace render_test;
+
+namespace {
+std::shared_ptr<Mesh> unit_box() {
+    return make_mesh(box_surface());
+}
+}  // namespace
+
+TEST_F(RenderFixture, UnlitBoxesShowTheirColoursAndAreCounted) {
+    camera->position = {0, 0, 6};
+    env->background = {0, 0, 0, 1};
+    const auto box = unit_box();
+    const Color colors[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, Color::hex("0b1932")};
+    for (int i = 0; i < 3; ++i) add_mesh(box, plain(colors[i], true), {float(i - 1) * 2.0f, 0, 0});
+    draw();
+    for (int i = 0; i < 3; ++i) {
+        const Rgb c = at_point({float(i - 1) * 2.0f, 0, 0.5f});
+        EXPECT_NEAR(c.r, colors[i].r * 255, 1) << i;
+        EXPECT_NEAR(c.g, colors[i].g * 255, 1) << i;
+        EXPECT_NEAR(c.b, colors[i].b * 255, 1) << i;
+    }
+    const Rgb bg = at(1, 1);
+    EXPECT_EQ(bg.r + bg.g + bg.b, 0);
+    EXPECT_EQ(renderer->stats().draw_calls, 3);
+    EXPECT_EQ(renderer->stats().triangles, 36);
+
+    // A camera under a hidden node is still the one looked through (this one faces away).
+    auto* rig = add(std::make_unique<Node3D>("rig"));
+    rig->visible = false;
+    auto* cam2 = add(std::make_unique<Camera3D>(), rig);
+    cam2->position = {0, 0, -6};
+    cam2->environment = env;
+    cam2->make_current();
+    draw();
+    EXPECT_EQ(renderer->stats().draw_calls, 0);
+    camera->make_current();
+
+    // A box behind the camera is culled, not drawn.
+    add_mesh(box, plain({1, 1, 1, 1}, true), {0, 0, 12});
+    draw();
+    EXPECT_EQ(renderer->stats().draw_calls, 3);
+    EXPECT_EQ(renderer->stats().culled, 1);
+}
+
+TEST_F(RenderFixture, LambertLightingScalesWithEnergyAndAngle) {
+    camera->position = {0, 0, 3};
+    auto quad = make_mesh(quad_surface({4, 4}));
+    add_mesh(quad, plain({0.8f, 0.8f, 0.8f, 1}), {});
+    auto* light = add(std::make_unique<DirectionalLight3D>());
+    light->specular = 0;
+    // 60° from the plane's normal: the Lambert factor is one half.
+    light->rotation = Quat::axis_angle({0, 1, 0}, PI / 3);
+    struct Case {
+        float energy;
+        int want;
+    } cases[] = {{0.5f, 51}, {1.0f, 102}, {2.0f, 204}};
+    for (const Case& c : cases) {
+        light->energy = c.energy;
+        draw();
+        EXPECT_NEAR(grey_at({0, 0, 0}), c.want, 3) << c.energy;
+    }
+    // Ambient light adds albedo × ambient colour × energy.
+    light->visible = false;
+    env->ambient = {0.5f, 0.5f, 0.5f, 1};
+    env->ambient_energy = 0.5f;
+    draw();
+    EXPECT_NEAR(grey_at({0, 0, 0}), 51, 3);
+}
+
+TEST_F(RenderFixture, LightCullMaskLightsOnlyItsLayer) {
+    camera->position = {0, 0, 6};
+    auto quad = make_mesh(quad_surface({1.5f, 1.5f}));
+    auto* a = add_mesh(quad, plain({1, 1, 1, 1}), {-1, 0, 0});
+    auto* b = add_mesh(quad, plain({1, 1, 1, 1}), {1, 0, 0});
+    a->layers = 1;
+    b->layers = 2;
+    auto* light = add(std::make_unique<DirectionalLight3D>());
+    light->specular = 0;
+    light->energy = 0.9f;
+    light->cull_mask = 2;
+    draw();
+    EXPECT_LT(grey_at({-1, 0, 0}), 3);
+    EXPECT_NEAR(grey_at({1, 0, 0}), 230, 3);
+    // The camera's own mask hides the second layer.
+    camera->cull_mask = 1;
+    draw();
+    EXPECT_EQ(renderer->stats().draw_calls, 1);
+}
+
+class ShadowSplits : public RenderFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShadowSplits, CastingBoxDarkensThePlaneAndANonCasterDoesNot) {
+    camera->position = {0, 6, 6};
+    camera->look_at({0, 0, 0});
+    auto ground = make_mesh(quad_surface({30, 30}, QuadFacing::Y));
+    add_mesh(ground, plain({0.8f, 0.8f, 0.8f, 1}), {});
+    auto box = unit_box();
+    add_mesh(box, plain({0.8f, 0.8f, 0.8f, 1}), {-1.5f, 1.5f, 0});
+    auto* ghost = add_mesh(box, plain({0.8f, 0.8f, 0.8f, 1}), {1.5f, 1.5f, 0});
+    ghost->cast_shadow = false;
+    auto* sun = add(std::make_unique<DirectionalLight3D>());
+    sun->rotation = Quat::axis_angle({1, 0, 0}, -PI / 2);  // straight down
+    sun->specular = 0;
+    sun->shadow_enabled = true;
+    sun->shadow_splits = GetParam();
+    sun->shadow_max_distance = 20;
+    draw();
+    const int lit = grey_at({0, 0, 2});
+    EXPECT_NEAR(lit, 204, 4);
+    const int dark = grey_at({-1.5f, 0, 0});
+    EXPECT_LT(dark, 20);                         // under the caster
+    EXPECT_NEAR(grey_at({1.5f, 0, 0}), lit, 4);  // under the non-caster
+    EXPECT_GT(renderer->stats().shadow_draw_calls, 0);
+
+    // Half opacity lands halfway between the shadow and the light.
+    sun->shadow_opacity = 0.5f;
+    draw();
+    EXPECT_NEAR(grey_at({-1.5f, 0, 0}), (lit + dark) / 2, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneAndTwo, ShadowSplits, ::testing::Values(1, 2));
+
+TEST_F(RenderFixture, ShadowFollowsAShaderThatMovesVerticesByItsParameters) {
+    camera->position = {0, 6, 6};
+    camera->look_at({0, 0, 0});
+    add_mesh(make_mesh(quad_surface({30, 30}, QuadFacing::Y)), plain({0.8f, 0.8f, 0.8f, 1}), {});
+    auto mover = std::make_shared<ShaderMaterial>(Shader::from_source(R"(
+uniform float shift = 0.0;
+void vertex() { VERTEX.x += shift; }
+)"));
+    mover->set("shift", 3.0f);
+    add_mesh(make_mesh(box_surface()), mover, {-1.5f, 1.5f, 0});
+    auto* sun = add(std::make_unique<DirectionalLight3D>());
+    sun->rotation = Quat::axis_angle({1, 0, 0}, -PI / 2);
+    sun->specular = 0;
+    sun->shadow_enabled = true;
+    sun->shadow_max_distance = 20;
+    draw();
+    EXPECT_LT(grey_at({1.5f, 0, 0}), 20);         // under the box where the shader put it
+    EXPECT_NEAR(grey_at({-1.5f, 0, 0}), 204, 4);  // nothing left where the mesh itself is
+}
+
+TEST_F(RenderFixture, ShadowsFromTheFarSplitReachBeyondTheNearOne) {
+    camera->position = {0, 12, 0};
+    camera->look_at({0, 0, -30});
+    add_mesh(make_mesh(quad_surface({200, 200}, QuadFacing::Y)), plain({0.8f, 0.8f, 0.8f, 1}), {});
+    add_mesh(make_mesh(box_surface({3, 1, 3})), plain({0.8f, 0.8f, 0.8f, 1}), {0, 6, -30});
+    auto* sun = add(std::make_unique<DirectionalLight3D>());
+    sun->rotation = Quat::axis_angle({1, 0, 0}, -PI / 2);
+    sun->specular = 0;
+    sun->shadow_enabled = true;
+    sun->shadow_splits = 2;
+    sun->shadow_max_distance = 60;
+    sun->shadow_split = 0.2f;  // the near split ends at 12 m, the box's shadow lies at 30 m
+    draw();
+    EXPECT_LT(grey_at({0, 0, -30}), 40);
+    EXPECT_GT(grey_at({4, 0, -30}), 180);
+}
+
+TEST_F(RenderFixture, FogTurnsFarSurfacesTowardTheFogColour) {
+    camera->position = {0, 0, 0};
+    env->fog_enabled = true;
+    env->fog_color = {0, 0, 1, 1};
+    env->fog_density = 0.05f;
+    env->fog_sky_affect = 1;
+    auto box = unit_box();
+    add_mesh(make_mesh(box_surface({40, 40, 1})), plain({1, 1, 1, 1}, true), {0, 0, -100});
+    add_mesh(box, plain({1, 1, 1, 1}, true), {0.5f, -1, -3});
+    auto no_fog = plain({1, 1, 1, 1}, true);
+    no_fog->fog = false;
+    add_mesh(box, no_fog, {-0.5f, -1, -3});
+    draw();
+    const Rgb far = at_point({0, 10, -99.5f});
+    EXPECT_LT(far.r, 3);
+    EXPECT_GT(far.b, 250);
+    // At 2.5 m, e^(−0.125) of the white remains.
+    const Rgb near = at_point({0.7f, -1, -2.5f});
+    EXPECT_NEAR(near.r, 255 * std::exp(-0.05f * 2.55f), 4);
+    const Rgb clear = at_point({-0.7f, -1, -2.5f});
+    EXPECT_EQ(clear.r, 255);
+    // The sky takes the fog colour as far as sky_affect says.
+    env->fog_sky_affect = 0.5f;
+    env->background = {1, 0, 0, 1};
+    draw();
+    const Rgb sky = at(1, 1);
+    EXPECT_NEAR(sky.r, 128, 2);
+    EXPECT_NEAR(sky.b, 128, 2);
+}
+
+TEST_F(RenderFixture, VisibilityRangeHidesBeyondItsEnd) {
+    camera->position = {0, 0, 0};
+    auto* near_box = add_mesh(unit_box(), plain({1, 1, 1, 1}, true), {0, 0, -10});
+    near_box->visibility_end = 20;
+    draw();
+    EXPECT_EQ(grey_at({0, 0, -9.5f}), 255);
+    near_box->position = {0, 0, -30};
+    draw();
+    EXPECT_EQ(grey_at({0, 0, -29.5f}), 0);
+    EXPECT_EQ(renderer->stats().draw_calls, 0);
+    // And before its begin.
+    near_box->visibility_end = 0;
+    near_box->visibility_begin = 40;
+    draw();
+    EXPECT_EQ(renderer->stats().draw_calls, 0);
+}
+
+TEST_F(RenderFixture, ShaderParameterMovesTheProbe) {
+    camera->position = {0, 0, 3};
+    auto shader = Shader::from_source(R"(
+render_mode unshaded;
+uniform color tint = color(1.0, 0.0, 0.0, 1.0);
+uniform float strength = 1.0;
+uniform sampler2D pattern;
+void fragment() {
+    ALBEDO = tint.rgb * strength * texture(pattern, UV).rgb;
+}
+)",
+                                      "tint");
+    auto mat = std::make_shared<ShaderMaterial>(shader);
+    add_mesh(make_mesh(quad_surface({2, 2})), mat, {});
+    draw();
+    Rgb c = at_point({0, 0, 0});
+    EXPECT_EQ(c.r, 255);
+    EXPECT_EQ(c.g, 0);
+    mat->set("tint", Color{0, 1, 0, 1});
+    mat->set("strength", 0.5f);
+    draw();
+    c = at_point({0, 0, 0});
+    EXPECT_EQ(c.r, 0);
+    EXPECT_NEAR(c.g, 128, 1);
+    // A texture bound to the sampler parameter.
+    auto tex = Texture::from_image(Image(2, 2, ImageFormat::L8, {0.5f, 0, 0, 1}));
+    mat->set("pattern", tex);
+    draw();
+    EXPECT_NEAR(at_point({0, 0, 0}).g, 64, 2);
+}
+
+TEST_F(RenderFixture, BrokenShaderDrawsNothingAndSaysWhy) {
+    camera->position = {0, 0, 3};
+    auto mat =
+        std::make_shared<ShaderMaterial>(Shader::from_source("void fragment() { ALBEDO = nope; }", "broken"));
+    add_mesh(make_mesh(quad_surface({2, 2})), mat, {});
+    draw();
+    EXPECT_EQ(grey_at({0, 0, 0}), 0);
+    EXPECT_FALSE(mat->shader()->error().empty());
+    std::string error;
+    EXPECT_FALSE(renderer->warm_up(*mat, false, false, &error));
+    EXPECT_NE(error.find("nope"), std::string::npos) << error;
+    // A material whose shader file was missing draws nothing either.
+    auto orphan = std::make_shared<ShaderMaterial>(nullptr);
+    orphan->set("tint", Color{1, 1, 1, 1});
+    add_mesh(make_mesh(quad_surface({2, 2})), orphan, {0, 0, 0.1f});
+    draw();
+    EXPECT_EQ(grey_at({0, 0, 0}), 0);
+    EXPECT_FALSE(renderer->warm_up(*orphan, false, false));
+}
+
+TEST_F(RenderFixture, InstancedBatchDrawsManyBoxesInOneCall) {
+    camera->position = {0, 0, 30};
+    auto mm = std::make_shared<MultiMesh>();
+    mm->mesh = unit_box();
+    mm->use_colors = true;
+    mm->set_instance_count(270);
+    for (int i = 0; i < 270; ++i) {
+        const int x = i % 18, y = i / 18;  // 18 × 15 grid
+        Transform t;
+        t.basis = Basis::from_scale({0.8f, 0.8f, 0.8f});
+        t.origin = {float(x - 9) * 1.5f + 0.75f, float(y - 7) * 1.5f, 0};
+        mm->set_transform(i, t);
+        mm->set_color(i, x < 9 ? Color{1, 0, 0, 1} : Color{0, 0, 1, 1});
+    }
+    auto node = std::make_unique<MultiMeshInstance3D>();
+    node->multimesh = mm;
+    node->material_override = plain({1, 1, 1, 1}, true);
+    add(std::move(node));
+    draw();
+    EXPECT_EQ(renderer->stats().draw_calls, 1);
+    EXPECT_EQ(renderer->stats().instances, 270);
+    EXPECT_EQ(renderer->stats().triangles, 270 * 12);
+    const Rgb left = at_point({-6.75f, 0, 0.4f}), right = at_point({6.75f, 0, 0.4f});
+    EXPECT_EQ(left.r, 255);
+    EXPECT_EQ(right.b, 255);
+    EXPECT_EQ(right.r, 0);
+    // Fewer visible instances draw fewer.
+    mm->visible_instance_count = 9;
+    draw();
+    EXPECT_EQ(renderer->stats().instances, 9);
+}
+
+TEST_F(RenderFixture, InstanceCustomDataReachesShaders) {
+    camera->position = {0, 0, 6};
+    auto mm = std::make_shared<MultiMesh>();
+    mm->mesh = unit_box();
+    mm->use_custom_data = true;
+    mm->set_instance_count(2);
+    for (int i = 0; i < 2; ++i) {
+        mm->set_transform(i, Transform{{}, {i == 0 ? -1.0f : 1.0f, 0, 0}});
+        mm->set_custom_data(i, {i == 0 ? 0.25f : 0.75f, 0, 0, 0});
+    }
+    auto node = std::make_unique<MultiMeshInstance3D>();
+    node->multimesh = mm;
+    // The custom value lifts the box in the vertex stage and colours it in the fragment stage.
+    node->material_override = std::make_shared<ShaderMaterial>(Shader::from_source(R"(
+render_mode unshaded;
+void vertex() { VERTEX.y += INSTANCE_CUSTOM.x * 2.0; }
+void fragment() { ALBEDO = vec3(INSTANCE_CUSTOM.x, 0.0, 0.0); }
+)"));
+    add(std::move(node));
+    draw();
+    EXPECT_NEAR(at_point({-1, 0.5f, 0.5f}).r, 64, 2);
+    EXPECT_NEAR(at_point({1, 1.5f, 0.5f}).r, 191, 2);
+    EXPECT_EQ(at_point({1, -0.3f, 0.5f}).r, 0);  // the right box was lifted off this spot
+}
+
+TEST_F(RenderFixture, TexturesRepeatAndEmissionAdds) {
+    camera->position = {0, 0, 3};
+    Image img(2, 1, ImageFormat::RGBA8);
+    img.set_pixel(0, 0, {1, 0, 0, 1});
+    img.set_pixel(1, 0, {0, 1, 0, 1});
+    auto tex = Texture::from_image(img);
+    tex->linear = false;
+    tex->mipmaps = false;
+    auto m = plain({1, 1, 1, 1}, true);
+    m->albedo_texture = tex;
+    m->uv_scale = {2, 1};  // the two texels twice across the quad
+    add_mesh(make_mesh(quad_surface({2, 2})), m, {});
+    draw();
+    const float xs[4] = {-0.75f, -0.25f, 0.25f, 0.75f};
+    for (int i = 0; i < 4; ++i) {
+        const Rgb c = at_point({xs[i], 0, 0});
+        EXPECT_EQ(c.r, i % 2 == 0 ? 255 : 0) << i;
+        EXPECT_EQ(c.g, i % 2 == 0 ? 0 : 255) << i;
+    }
+    // An edit of the image reaches the texture on the next frame.
+    tex->edit_image().set_pixel(0, 0, {0, 0, 1, 1});
+    m->emission = {0.2f, 0, 0, 1};
+    m->emission_energy = 2;
+    draw();
+    const Rgb c = at_point({-0.75f, 0, 0});
+    EXPECT_NEAR(c.r, 102, 1);
+    EXPECT_EQ(c.b, 255);
+}
+
+TEST_F(RenderFixture, BlendingFacesAndCullMargin) {
+    camera->position = {0, 0, 4};
+    auto quad = make_mesh(quad_surface({1, 1}));
+    add_mesh(make_mesh(quad_surface({8, 8})), plain({1, 0, 0, 1}, true), {0, 0, -1});
+    auto add_mat = plain({0, 1, 0, 1}, true);
+    add_mat->blend = BlendMode::ADD;
+    add_mesh(quad, add_mat, {-1, 0, 0});
+    auto half = plain({0, 0, 1, 0.5f}, true);
+    half->blend = BlendMode::ALPHA;
+    add_mesh(quad, half, {0, 0, 0});
+    // Seen from behind: drawn only when double-sided.
+    auto* back = add_mesh(quad, plain({1, 1, 1, 1}, true), {1, 0.6f, 0});
+    back->rotation = Quat::axis_angle({0, 1, 0}, PI);
+    auto two_sided = plain({1, 1, 1, 1}, true);
+    two_sided->double_sided = true;
+    auto* back2 = add_mesh(quad, two_sided, {1, -0.6f, 0});
+    back2->rotation = Quat::axis_angle({0, 1, 0}, PI);
+    draw();
+    const Rgb added = at_point({-1, 0, 0}), mixed = at_point({0, 0, 0});
+    EXPECT_EQ(added.r, 255);
+    EXPECT_EQ(added.g, 255);
+    EXPECT_NEAR(mixed.r, 128, 1);
+    EXPECT_NEAR(mixed.b, 128, 1);
+    EXPECT_EQ(at_point({1, 0.6f, 0}).g, 0);
+    EXPECT_EQ(at_point({1, -0.6f, 0}).g, 255);
+
+    // A box just outside the view is culled unless its margin reaches in.
+    auto* edge = add_mesh(make_mesh(box_surface()), plain({1, 1, 1, 1}, true), {0, 4.5f, 0});
+    draw();
+    const int drawn = renderer->stats().draw_calls;
+    edge->extra_cull_margin = 2;
+    draw();
+    EXPECT_EQ(renderer->stats().draw_calls, drawn + 1);
+}
+
+TEST_F(RenderFixture, AcesToneMapCompressesBrightValues) {
+    camera->position = {0, 0, 3};
+    auto m = plain({2, 2, 2, 1}, true);
+    add_mesh(make_mesh(quad_surface({2, 2})), m, {});
+    draw();
+    EXPECT_EQ(grey_at({0, 0, 0}), 255);  // linear clips
+    m->albedo = {0.5f, 0.5f, 0.5f, 1};
+    env->tonemap = ToneMap::ACES;
+    env->exposure = 2;  // ACES(1.0) is about 0.80
+    draw();
+    EXPECT_NEAR(grey_at({0, 0, 0}), 205, 3);
+}
+
+TEST_F(RenderFixture, EveryBuiltInProgramCompilesOnTheDesktop) {
+    std::string error;
+    EXPECT_TRUE(renderer->compile_all_builtin(&error)) << error;
+}
+
+TEST_F(RenderFixture, CanvasLayersDrawOverTheScene) {
+    camera->position = {0, 0, 3};
+    add_mesh(make_mesh(quad_surface({4, 4})), plain({1, 0, 0, 1}, true), {});
+    auto layer = std::make_unique<CanvasLayer>("hud");
+    layer->on_draw = [](Canvas& c) { c.rect({0, 0, 320, 180}, Color{0, 1, 0, 1}); };
+    add(std::move(layer));
+    for (ScaleMode mode : {ScaleMode::CANVAS_ONLY, ScaleMode::WHOLE_FRAME}) {
+        engine->set_scale_mode(mode);
+        draw();
+        const Rgb hud = at(5, 5), scene = at(W / 2, H / 2);
+        EXPECT_EQ(hud.g, 255) << int(mode);
+        EXPECT_EQ(hud.r, 0) << int(mode);
+        EXPECT_EQ(scene.r, 255) << int(mode);
+        EXPECT_EQ(scene.g, 0) << int(mode);
+    }
+}
+
+TEST_F(RenderFixture, NormalsStayPerpendicularUnderNonUniformScale) {
+    // A quad tilted 45° about x, then stretched 3× along y: its true normal leans toward the
+    // camera (Lambert 0.949 for a light along −z); the scaled normal would give 0.316.
+    camera->position = {0, 0, 4};
+    auto* light = add(std::make_unique<DirectionalLight3D>());
+    light->specular = 0;
+    auto quad = make_mesh(quad_surface({0.8f, 0.8f}));
+    const Quat tilt = Quat::axis_angle({1, 0, 0}, PI / 4);
+    auto* stretched = add(std::make_unique<Node3D>("stretched"));
+    stretched->scale = {1, 3, 1};
+    add_mesh(quad, plain({0.8f, 0.8f, 0.8f, 1}), {-1, 0, 0}, stretched)->rotation = tilt;
+    // The same transform as one instance of a batch.
+    auto mm = std::make_shared<MultiMesh>();
+    mm->mesh = quad;
+    mm->set_instance_count(1);
+    mm->set_transform(0, {Basis::from_scale({1, 3, 1}) * Basis::from_quat(tilt), {1, 0, 0}});
+    auto batch = std::make_unique<MultiMeshInstance3D>();
+    batch->multimesh = mm;
+    batch->material_override = plain({0.8f, 0.8f, 0.8f, 1});
+    add(std::move(batch));
+    draw();
+    const int want = int(0.8f * 0.9487f * 255);
+    EXPECT_NEAR(grey_at({-1, 0, 0}), want, 4);
+    EXPECT_NEAR(grey_at({1, 0, 0}), want, 4);
+}
+
+TEST_F(RenderFixture, MeshesAndTexturesKeptAcrossContextsDrawInTheNewOne) {
+    // A mesh and a texture kept for the whole run are drawn by one renderer, then by a new
+    // renderer on a new context once the first has gone.
+    auto quad = make_mesh(quad_surface({2, 2}));
+    auto m = plain({1, 1, 1, 1}, true);
+    m->albedo_texture = Texture::from_image(Image(2, 2, ImageFormat::RGBA8, {0, 1, 0, 1}));
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            TearDown();
+            engine.reset();
+            SetUp();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        camera->position = {0, 0, 3};
+        add_mesh(quad, m, {});
+        draw();
+        const Rgb c = at_point({0, 0, 0});
+        EXPECT_EQ(c.g, 255) << round;
+        EXPECT_EQ(c.r + c.b, 0) << round;
+    }
+}
+
+TEST_F(RenderFixture, BatchDrawsItsNewMeshAfterASwap) {
+    camera->position = {0, 0, 6};
+    auto mm = std::make_shared<MultiMesh>();
+    mm->mesh = make_mesh(box_surface());
+    mm->set_instance_count(1);
+    auto node = std::make_unique<MultiMeshInstance3D>();
+    node->multimesh = mm;
+    node->material_override = plain({1, 1, 1, 1}, true);
+    add(std::move(node));
+    draw();
+    EXPECT_EQ(grey_at({1.5f, 0, 0}), 0);
+    // The old mesh goes away with the swap; the new one, four metres wide, is what shows.
+    mm->mesh = make_mesh(quad_surface({4, 4}));
+    draw();
+    EXPECT_EQ(grey_at({1.5f, 0, 0}), 255);
+}
+
+TEST_F(RenderFixture, TextureFollowsAReplacedImageAndRawPixelEdits) {
+    camera->position = {0, 0, 3};
+    auto tex = Texture::from_image(Image(2, 2, ImageFormat::RGBA8, {1, 0, 0, 1}));
+    auto m = plain({1, 1, 1, 1}, true);
+    m->albedo_texture = tex;
+    add_mesh(make_mesh(quad_surface({2, 2})), m, {});
+    draw();
+    EXPECT_EQ(at_point({0, 0, 0}).r, 255);
+    // A new image of the same history as the old one.
+    tex->set_image(Image(2, 2, ImageFormat::RGBA8, {0, 1, 0, 1}));
+    draw();
+    EXPECT_EQ(at_point({0, 0, 0}).g, 255);
+    EXPECT_EQ(at_point({0, 0, 0}).r, 0);
+    // Bytes written straight into the pixels.
+    for (size_t i = 0; i < tex->edit_image().data().size(); i += 4) tex->edit_image().data()[i + 2] = 255;
+    draw();
+    EXPECT_EQ(at_point({0, 0, 0}).b, 255);
+}
+
+TEST_F(RenderFixture, SurfaceEditedWithoutChangedStillDrawsSafely) {
+    // Edits made through edit_surface() but never announced with changed(): a morph target
+    // without offsets and a triangle past the vertices must not be read out of range.
+    camera->position = {0, 0, 3};
+    auto mesh = make_mesh(quad_surface({2, 2}));
+    MeshSurface& s = mesh->edit_surface(0);
+    s.morphs.push_back(MorphTarget{"broken", {}, {}});
+    s.indices.insert(s.indices.end(), {0, 1, 1000000});
+    auto* node = add_mesh(mesh, plain({1, 1, 1, 1}, true), {});
+    node->set_morph_weight(0, 1);
+    draw();
+    EXPECT_EQ(grey_at({0, 0, 0}), 255);
+}
