@@ -132,7 +132,7 @@ class Reader {
                 for (uint32_t i = 0; i < count; ++i) {
                     uint8_t key_tag;
                     if (!u8(key_tag)) return false;
-                    Key key;
+                    DictKey key;
                     if (key_tag == INT) {
                         uint64_t k;
                         if (!u64(k)) return false;

@@ -2,7 +2,7 @@
 
 namespace zarvo {
 
-const Value* Value::find(const Key& key) const {
+const Value* Value::find(const DictKey& key) const {
     const Dict* dict = std::get_if<Dict>(&data);
     if (!dict) return nullptr;
     const auto it = dict->find(key);

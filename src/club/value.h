@@ -13,8 +13,8 @@ namespace zarvo {
 
 struct Value;
 using Array = std::vector<Value>;
-using Key = std::variant<int64_t, std::string>;
-using Dict = std::map<Key, Value>;
+using DictKey = std::variant<int64_t, std::string>;
+using Dict = std::map<DictKey, Value>;
 
 struct Value {
     std::variant<std::monostate, bool, int64_t, double, std::string, Array, Dict> data;
@@ -49,7 +49,7 @@ struct Value {
     Dict& as_dict() { return std::get<Dict>(data); }
 
     // The member under a key of a dictionary, or nullptr (also when this is no dictionary).
-    const Value* find(const Key& key) const;
+    const Value* find(const DictKey& key) const;
 
     bool operator==(const Value& other) const { return data == other.data; }
 };

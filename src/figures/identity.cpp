@@ -245,7 +245,7 @@ std::optional<int64_t> whole(const Value* v) {
 
 const Value* field(const Value& record, const char* key) {
     if (!record.is_dict()) return nullptr;
-    const auto it = record.as_dict().find(Key(std::string(key)));
+    const auto it = record.as_dict().find(DictKey(std::string(key)));
     return it == record.as_dict().end() ? nullptr : &it->second;
 }
 

@@ -176,10 +176,10 @@ TEST(Identity, BeardChoicesAndFaceSerials) {
 
 TEST(Identity, SavedChoicesAreWholeNumbersWrappedFirst) {
     Dict d;
-    d[Key(std::string("face"))] = Value(-1.9);           // truncates to -1 -> 31
-    d[Key(std::string("style"))] = Value(int64_t{9223372036854775807});  // wrapped, no overflow
-    d[Key(std::string("dye"))] = Value(std::numeric_limits<double>::quiet_NaN());  // absent
-    d[Key(std::string("beard"))] = Value(1e300);        // beyond 64 bits: absent
+    d[DictKey(std::string("face"))] = Value(-1.9);           // truncates to -1 -> 31
+    d[DictKey(std::string("style"))] = Value(int64_t{9223372036854775807});  // wrapped, no overflow
+    d[DictKey(std::string("dye"))] = Value(std::numeric_limits<double>::quiet_NaN());  // absent
+    d[DictKey(std::string("beard"))] = Value(1e300);        // beyond 64 bits: absent
     const AppearancePrefs p = Identity::prefs_from(Value(d));
     EXPECT_EQ(p.face, 31);
     EXPECT_EQ(p.style, static_cast<int>(9223372036854775807LL % 18));
@@ -187,9 +187,9 @@ TEST(Identity, SavedChoicesAreWholeNumbersWrappedFirst) {
     EXPECT_FALSE(p.beard.has_value());
 
     Dict e;
-    e[Key(std::string("dye"))] = Value(int64_t{-9223372036854775807LL - 1});
-    e[Key(std::string("beard"))] = Value(std::numeric_limits<double>::infinity());
-    e[Key(std::string("face"))] = Value("x");
+    e[DictKey(std::string("dye"))] = Value(int64_t{-9223372036854775807LL - 1});
+    e[DictKey(std::string("beard"))] = Value(std::numeric_limits<double>::infinity());
+    e[DictKey(std::string("face"))] = Value("x");
     const AppearancePrefs q = Identity::prefs_from(Value(e));
     ASSERT_TRUE(q.dye.has_value());
     EXPECT_GE(*q.dye, -1);
