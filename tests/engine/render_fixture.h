@@ -3,12 +3,17 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "engine/render/camera.h"
 #include "engine/core/engine.h"
+#include "engine/core/frame_capture.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer3d.h"
@@ -20,6 +25,17 @@ using namespace zarvo;
 
 constexpr int W = 128, H = 72;
 
+// The forward renderer lights in linear light and writes sRGB: the channel value it writes
+// for a linear value, and the linear value of a colour channel as the game writes it.
+inline float to_linear(float c) {
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+inline int srgb8(float v) {
+    v = std::clamp(v, 0.0f, 1.0f);
+    const float e = v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
+    return int(std::lround(e * 255.0f));
+}
+
 struct Rgb {
     int r, g, b;
 };
@@ -28,14 +44,15 @@ class RenderFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         EngineConfig c;
-        c.window.width = W;
-        c.window.height = H;
+        c.window.width = width;
+        c.window.height = height;
         c.window.vsync = false;
         c.window.resizable = false;
         engine = std::make_unique<Engine>(platform, c);
         ASSERT_TRUE(engine->ok()) << engine->error();
-        RendererOptions o = renderer_options(*engine->window(), platform.renderer_kind());
-        o.shadow_map_size = 512;
+        RendererOptions o = renderer_options(*engine->window(), kind);
+        o.max_texture_size = max_texture_size;
+        o.viewport.shadow_atlas_size = 1024;  // two splits of 512
         renderer = std::make_unique<Renderer3D>(o);
         root = engine->tree().set_root(std::make_unique<Node>("root"));
         engine->set_scene_pass(
@@ -72,7 +89,7 @@ class RenderFixture : public ::testing::Test {
     // The pixel where a global point lands.
     Rgb at_point(Vec3 p) const {
         const Vec2f c = camera->project_to_canvas(p);
-        return at(int(c.x * W / 1280.0f), int(c.y * H / 720.0f));
+        return at(int(c.x * float(width) / 1280.0f), int(c.y * float(height) / 720.0f));
     }
     int grey_at(Vec3 p) const {
         const Rgb c = at_point(p);
@@ -105,6 +122,18 @@ class RenderFixture : public ::testing::Test {
     Node* root = nullptr;
     Camera3D* camera = nullptr;
     int frame_ = 0;
+    int width = W, height = H;  // of the window; a derived fixture may change them in its constructor
+    RendererKind kind = RendererKind::FORWARD;
+    int max_texture_size = 0;
+
+    // Writes the last frame as render_out/<name>.png beside the test program and prints where.
+    std::string save_png(const std::string& name) const {
+        std::filesystem::create_directories("render_out");
+        const std::string path = std::filesystem::absolute("render_out/" + name + ".png").string();
+        EXPECT_TRUE(write_png(path, engine->last_frame_pixels())) << path;
+        std::printf("picture: %s\n", path.c_str());
+        return path;
+    }
 };
 
 }  // namespace render_test

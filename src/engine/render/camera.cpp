@@ -23,6 +23,10 @@ void Camera3D::make_current() {
 Mat4 Camera3D::projection() const {
     const float aspect =
         static_cast<float>(std::max(viewport_width, 1)) / static_cast<float>(std::max(viewport_height, 1));
+    if (orthographic) {
+        const float h = std::max(size, 1e-4f) * 0.5f;
+        return Mat4::orthographic(-h * aspect, h * aspect, -h, h, near, std::max(far, near + 1e-3f));
+    }
     return Mat4::perspective(clampf(fov, 1.0f, 179.0f) * PI / 180.0f, aspect, std::max(near, 1e-4f),
                              std::max(far, near + 1e-3f));
 }

@@ -32,14 +32,17 @@ void MeshSurface::sanitize() {
         if (it->normals.size() != n) it->normals.clear();
         ++it;
     }
-    std::vector<uint32_t> kept;
-    kept.reserve(indices.size());
-    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
-        if (indices[t] < n && indices[t + 1] < n && indices[t + 2] < n)
-            kept.insert(kept.end(), indices.begin() + static_cast<long>(t),
-                        indices.begin() + static_cast<long>(t) + 3);
-    }
-    indices = std::move(kept);
+    auto sound_triangles = [n](std::vector<uint32_t>& list) {
+        std::vector<uint32_t> kept;
+        kept.reserve(list.size());
+        for (size_t t = 0; t + 2 < list.size(); t += 3) {
+            if (list[t] < n && list[t + 1] < n && list[t + 2] < n)
+                kept.insert(kept.end(), list.begin() + static_cast<long>(t), list.begin() + static_cast<long>(t) + 3);
+        }
+        list = std::move(kept);
+    };
+    sound_triangles(indices);
+    for (MeshLod& lod : lods) sound_triangles(lod.indices);
     if (normals.empty() && n > 0) compute_normals();
 }
 

@@ -36,6 +36,12 @@ struct MorphTarget {
     std::vector<Vec3> normals;    // empty or per-vertex normal offsets
 };
 
+// A simpler index list over a surface's vertices, for when the surface looks small.
+struct MeshLod {
+    float error = 0;  // how far the simpler surface strays from the full one, in mesh units
+    std::vector<uint32_t> indices;
+};
+
 // One draw of a mesh: indexed triangles with one material.
 struct MeshSurface {
     std::vector<Vec3> positions;
@@ -46,6 +52,9 @@ struct MeshSurface {
     std::vector<Vec4> weights;                    // matching joint weights
     std::vector<uint32_t> indices;                // three per triangle
     std::vector<MorphTarget> morphs;
+    // Simpler index lists, by growing error: the renderer takes the simplest whose error
+    // spans no more pixels on screen than its mesh detail threshold.
+    std::vector<MeshLod> lods;
     std::shared_ptr<Material> material;  // may be null: the renderer's default
     std::string name;
 

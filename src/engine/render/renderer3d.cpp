@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <variant>
 
+#include "engine/render/post_chain.h"
 #include "engine/render/scene_shaders.h"
 #include "engine/render/skinned_model.h"
 #include "engine/render/texture.h"
@@ -16,6 +18,7 @@ namespace {
 constexpr int MAX_LIGHTS = 4;
 constexpr int MORPH_ROW = 2048;
 constexpr int FIRST_USER_SAMPLER = 5;  // 0 albedo, 1 shadow map, 2 bones, 3 morphs, 4 uploads
+constexpr int AO_UNIT = 15;            // ambient occlusion, after the user samplers
 
 // Uploads bind on a unit of their own, so that they never replace a texture bound for a draw.
 void bind_for_upload(GLuint tex) {
@@ -35,6 +38,7 @@ enum Flags : uint32_t {
     F_DEPTH = 256,
     F_USER_VERTEX = 512,
     F_USER_FRAGMENT = 1024,
+    F_SSAO = 2048,
 };
 
 std::string defines_for(uint32_t f) {
@@ -48,16 +52,24 @@ std::string defines_for(uint32_t f) {
                                                              {F_SHADOWS, "SHADOWS"},
                                                              {F_DEPTH, "DEPTH_ONLY"},
                                                              {F_USER_VERTEX, "USER_VERTEX"},
-                                                             {F_USER_FRAGMENT, "USER_FRAGMENT"}};
+                                                             {F_USER_FRAGMENT, "USER_FRAGMENT"},
+                                                             {F_SSAO, "SSAO"}};
     std::string d;
     for (const auto& [bit, name] : NAMES)
         if (f & bit) d += std::string("#define ") + name + "\n";
     return d;
 }
 
+// A simpler index list of a surface, stored after the full one in the same index buffer.
+struct GpuLod {
+    float error = 0;
+    GLsizei first = 0, count = 0;
+};
+
 struct GpuSurface {
     GLuint vao = 0, vbo = 0, ibo = 0, morph_tex = 0;
     GLsizei index_count = 0;
+    std::vector<GpuLod> lods;
     int vertex_count = 0, morph_count = 0;
     int joint_slots = 0;  // highest joint index used, plus one
     bool has_uv = false, has_color = false, skinned = false;
@@ -95,6 +107,8 @@ struct GpuSkin : GpuResource {
 
 struct GpuBatch : GpuResource {
     GLuint inst_vbo = 0;
+    size_t inst_bytes = 0;     // size of the instance buffer on the GPU
+    std::vector<float> data;   // kept, so that an upload per frame allocates nothing
     std::vector<GLuint> vaos;
     // The GPU mesh the vertex arrays were made for (a weak link: an address can be reused).
     std::weak_ptr<GpuResource> mesh;
@@ -177,9 +191,20 @@ GpuSurface upload_surface(const MeshSurface& s) {
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * 4), data.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.indices.size() * 4), s.indices.data(),
-                 GL_STATIC_DRAW);
+    size_t total = s.indices.size();
+    for (const MeshLod& lod : s.lods) total += lod.indices.size();
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * 4), nullptr, GL_STATIC_DRAW);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(s.indices.size() * 4), s.indices.data());
     g.index_count = static_cast<GLsizei>(s.indices.size());
+    size_t next = s.indices.size();
+    for (const MeshLod& lod : s.lods) {
+        if (lod.indices.empty()) continue;
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(next * 4),
+                        static_cast<GLsizeiptr>(lod.indices.size() * 4), lod.indices.data());
+        g.lods.push_back({lod.error, static_cast<GLsizei>(next), static_cast<GLsizei>(lod.indices.size())});
+        next += lod.indices.size();
+    }
+    std::sort(g.lods.begin(), g.lods.end(), [](const GpuLod& a, const GpuLod& b) { return a.error < b.error; });
     bind_surface_attribs(g);
     glBindVertexArray(0);
 
@@ -231,9 +256,15 @@ bool safe_to_upload(const MeshSurface& s) {
     const size_t n = s.vertex_count();
     for (const MorphTarget& t : s.morphs)
         if (t.positions.size() != n) return false;
-    if (s.indices.size() % 3) return false;
-    for (uint32_t i : s.indices)
-        if (i >= n) return false;
+    auto sound = [n](const std::vector<uint32_t>& list) {
+        if (list.size() % 3) return false;
+        for (uint32_t i : list)
+            if (i >= n) return false;
+        return true;
+    };
+    if (!sound(s.indices)) return false;
+    for (const MeshLod& lod : s.lods)
+        if (!sound(lod.indices)) return false;
     return true;
 }
 
@@ -256,11 +287,14 @@ GpuMesh* gpu_mesh(const Mesh& mesh, const std::shared_ptr<const void>& renderer)
     return static_cast<GpuMesh*>(mesh.gpu.get());
 }
 
-void upload_texture(const Texture& t, float max_aniso, const std::shared_ptr<const void>& renderer) {
-    const uint64_t settings = (t.mipmaps ? 1 : 0) | (t.linear ? 2 : 0) | (t.repeat ? 4 : 0) |
+// `linear_light`: colour textures are stored as sRGB, so that sampling decodes them.
+void upload_texture(const Texture& t, float max_aniso, bool linear_light, const std::shared_ptr<const void>& renderer) {
+    const bool srgb = linear_light && t.color;
+    const uint64_t settings = (t.mipmaps ? 1 : 0) | (t.linear ? 2 : 0) | (t.repeat ? 4 : 0) | (srgb ? 256 : 0) |
                               (static_cast<uint64_t>(std::clamp(t.anisotropy, 1.0f, 16.0f)) << 3);
     if (!ours(t.gpu, renderer)) t.gpu.reset();
-    const bool fresh = !t.gpu || t.gpu_revision != t.revision();
+    // A change of encoding needs the texels again.
+    const bool fresh = !t.gpu || t.gpu_revision != t.revision() || ((t.gpu_settings ^ settings) & 256);
     if (!fresh && t.gpu_settings == settings) return;
     if (!t.gpu) {
         auto g = std::make_shared<GpuTexture>();
@@ -283,8 +317,8 @@ void upload_texture(const Texture& t, float max_aniso, const std::shared_ptr<con
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_RED);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
         } else {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width(), img.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         img.data().data());
+            glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, img.width(), img.height(), 0,
+                         GL_RGBA, GL_UNSIGNED_BYTE, img.data().data());
         }
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         if (t.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
@@ -302,6 +336,15 @@ void upload_texture(const Texture& t, float max_aniso, const std::shared_ptr<con
                         t.linear && t.mipmaps ? std::clamp(t.anisotropy, 1.0f, max_aniso) : 1.0f);
     t.gpu_revision = t.revision();
     t.gpu_settings = settings;
+}
+
+// Colours as the game writes them are sRGB; a renderer that lights in linear light decodes them.
+float srgb_to_linear(float c) {
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+Color decoded(Color c, bool linear_light) {
+    if (!linear_light) return c;
+    return {srgb_to_linear(c.r), srgb_to_linear(c.g), srgb_to_linear(c.b), c.a};
 }
 
 void set_mat4(GLint loc, const Mat4& m) {
@@ -357,6 +400,7 @@ struct Renderer3D::Internal {
         const MeshInstance3D* mesh_node = nullptr;  // morphs and skin
         GpuSkin* skin = nullptr;
         GLuint batch_vao = 0;
+        GLsizei first_index = 0, index_count = 0;  // the index list drawn (a simpler one far away)
         const MultiMesh* multimesh = nullptr;
         int instances = 1;
         size_t triangles = 0;
@@ -369,10 +413,17 @@ struct Renderer3D::Internal {
         Vec3 dir;
     };
 
-    GLuint scene_fbo = 0, scene_color = 0, scene_depth = 0;
-    int scene_w = 0, scene_h = 0;
     GLuint shadow_fbo = 0, shadow_tex = 0;
     int shadow_w = 0, shadow_h = 0;
+    bool shadow_16 = false;
+    int max_texture = 0;          // the largest texture and renderbuffer side the GPU takes
+    int atlas_logged = 0;         // the last atlas request whose reduction was logged
+    int last_w = 0, last_h = 0;   // the 3D picture of the last frame
+    std::unique_ptr<PostChain> post;
+    bool linear = true;
+    std::vector<const Item*> opaque, transparent;
+    // Programs by variant and user shader, found without building a key text.
+    std::map<std::pair<uint32_t, uint64_t>, ShaderProgram*> program_index;
     // Stands for this renderer (and its context) in the GPU copies it makes.
     std::shared_ptr<const void> token = std::make_shared<int>(0);
     GLuint empty_vao = 0;
@@ -392,15 +443,13 @@ struct Renderer3D::Internal {
         float far[2] = {0, 0};
         Vec4 tile[2];
         float opacity = 1, blur = 1, bias = 0.02f;
+        int atlas = 0, tile_size = 0;
         Vec2f texel;
         Aabb light_box[2];
         Transform light_view[2];
     } shadow;
 
     ~Internal() {
-        if (scene_fbo) glDeleteFramebuffers(1, &scene_fbo);
-        if (scene_color) glDeleteTextures(1, &scene_color);
-        if (scene_depth) glDeleteRenderbuffers(1, &scene_depth);
         if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
         if (shadow_tex) glDeleteTextures(1, &shadow_tex);
         if (empty_vao) glDeleteVertexArrays(1, &empty_vao);
@@ -428,40 +477,19 @@ struct Renderer3D::Internal {
         for (size_t i = 0; i < n->child_count(); ++i) gather(n->child(i), *g, visible);
     }
 
-    void ensure_scene_target(int w, int h, bool float_targets) {
-        if (scene_fbo && w == scene_w && h == scene_h) return;
-        if (!scene_fbo) {
-            glGenFramebuffers(1, &scene_fbo);
-            glGenTextures(1, &scene_color);
-            glGenRenderbuffers(1, &scene_depth);
-        }
-        bind_for_upload(scene_color);
-        if (float_targets)
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, w, h, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
-        else
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindRenderbuffer(GL_RENDERBUFFER, scene_depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scene_color, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scene_depth);
-        scene_w = w;
-        scene_h = h;
-    }
-
-    void ensure_shadow_target(int w, int h) {
-        if (shadow_fbo && w == shadow_w && h == shadow_h) return;
+    void ensure_shadow_target(int w, int h, bool sixteen) {
+        if (shadow_fbo && w == shadow_w && h == shadow_h && sixteen == shadow_16) return;
         if (!shadow_fbo) {
             glGenFramebuffers(1, &shadow_fbo);
             glGenTextures(1, &shadow_tex);
         }
         bind_for_upload(shadow_tex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-                     nullptr);
+        if (sixteen)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
+                         nullptr);
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                         nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -475,6 +503,7 @@ struct Renderer3D::Internal {
         glReadBuffer(GL_NONE);
         shadow_w = w;
         shadow_h = h;
+        shadow_16 = sixteen;
     }
 
     // Bone matrices of a skinned node, one slot per joint index its surfaces use: joints
@@ -526,20 +555,31 @@ struct Renderer3D::Internal {
         if (!b->inst_vbo) glGenBuffers(1, &b->inst_vbo);
         if (mm.gpu_revision != mm.revision()) {
             // Per instance: three rows of the affine transform, colour, custom data.
-            std::vector<float> data;
-            data.reserve(mm.instance_count() * 20);
-            for (size_t i = 0; i < mm.instance_count(); ++i) {
+            const size_t n = mm.instance_count();
+            std::vector<float>& data = b->data;
+            data.resize(std::max<size_t>(n, 1) * 20);
+            float* out = data.data();
+            for (size_t i = 0; i < n; ++i, out += 20) {
                 const Transform& t = mm.transform(i);
-                for (int r = 0; r < 3; ++r)
-                    data.insert(data.end(), {t.basis.x[r], t.basis.y[r], t.basis.z[r], t.origin[r]});
-                const Color c = mm.colors()[i];
-                data.insert(data.end(), {c.r, c.g, c.b, c.a});
+                for (int r = 0; r < 3; ++r) {
+                    out[r * 4] = t.basis.x[r];
+                    out[r * 4 + 1] = t.basis.y[r];
+                    out[r * 4 + 2] = t.basis.z[r];
+                    out[r * 4 + 3] = t.origin[r];
+                }
+                const Color c = mm.use_colors ? decoded(mm.colors()[i], linear) : mm.colors()[i];
+                out[12] = c.r, out[13] = c.g, out[14] = c.b, out[15] = c.a;
                 const Vec4 d = mm.custom_data()[i];
-                data.insert(data.end(), {d.x, d.y, d.z, d.w});
+                out[16] = d.x, out[17] = d.y, out[18] = d.z, out[19] = d.w;
             }
             glBindBuffer(GL_ARRAY_BUFFER, b->inst_vbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * 4), data.data(),
-                         GL_DYNAMIC_DRAW);
+            const size_t bytes = data.size() * 4;
+            if (bytes > b->inst_bytes) {
+                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data.data(), GL_DYNAMIC_DRAW);
+                b->inst_bytes = bytes;
+            } else {
+                glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(n * 80), data.data());
+            }
             mm.gpu_revision = mm.revision();
         }
         const bool same_mesh =
@@ -570,12 +610,24 @@ RendererOptions renderer_options(const Window& window, RendererKind kind) {
     RendererOptions o;
     o.glsl_header = window.glsl_header();
     o.float_targets = kind != RendererKind::COMPATIBILITY && window.has_float_targets();
+    o.kind = o.float_targets ? kind : RendererKind::COMPATIBILITY;
     return o;
 }
 
 Renderer3D::Renderer3D(RendererOptions options)
     : in_(std::make_unique<Internal>()), programs_(options.glsl_header), options_(std::move(options)) {
-    options_.shadow_map_size = std::clamp(options_.shadow_map_size, 64, 4096);
+    // Without a float target there is nothing to light in linear light: that is the compatibility renderer.
+    if (!options_.float_targets) options_.kind = RendererKind::COMPATIBILITY;
+    viewport = options_.viewport;
+    in_->linear = linear_light();
+    in_->post = std::make_unique<PostChain>(programs_);
+    GLint tex = 4096, rb = 4096, dims[2] = {4096, 4096};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &tex);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &rb);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+    in_->max_texture = std::max(64, std::min({static_cast<int>(tex), static_cast<int>(rb), static_cast<int>(dims[0]),
+                                              static_cast<int>(dims[1])}));
+    if (options_.max_texture_size > 0) in_->max_texture = std::min(in_->max_texture, std::max(64, options_.max_texture_size));
     glGenVertexArrays(1, &in_->empty_vao);
     glGenTextures(1, &in_->white_tex);
     bind_for_upload(in_->white_tex);
@@ -588,6 +640,19 @@ Renderer3D::Renderer3D(RendererOptions options)
 }
 
 Renderer3D::~Renderer3D() = default;
+
+int Renderer3D::shadow_atlas_size() const {
+    return std::clamp(viewport.shadow_atlas_size, 64, in_->max_texture);
+}
+int Renderer3D::scene_width() const {
+    return in_->last_w;
+}
+int Renderer3D::scene_height() const {
+    return in_->last_h;
+}
+int Renderer3D::scene_samples() const {
+    return in_->post->samples();
+}
 
 namespace {
 
@@ -615,18 +680,27 @@ bool drawable(const Material* m) {
     return !sm || sm->shader();
 }
 
-ShaderProgram* scene_program(ProgramCache& cache, uint32_t flags, const Shader* user) {
+using ProgramIndex = std::map<std::pair<uint32_t, uint64_t>, ShaderProgram*>;
+
+ShaderProgram* scene_program(ProgramCache& cache, ProgramIndex& index, uint32_t flags, const Shader* user) {
     if (user && !user->error().empty()) return nullptr;
     const bool with_user = user && (flags & (F_USER_VERTEX | F_USER_FRAGMENT));
+    const std::pair<uint32_t, uint64_t> id{flags, with_user ? user->id() : 0};
+    if (auto it = index.find(id); it != index.end()) return it->second;
     const std::string key =
         "scene:" + std::to_string(flags) + ":" + (with_user ? std::to_string(user->id()) : "0");
     ShaderProgram* cached = nullptr;
-    if (cache.find(key, &cached)) return cached;
+    if (cache.find(key, &cached)) {
+        index[id] = cached;
+        return cached;
+    }
     std::string body = shaders::SCENE_PROLOGUE;
     if (with_user) body += user->code() + "\n";
     body += shaders::SCENE_MAIN;
     ShaderProgram* p = cache.get(key, defines_for(flags), body);
     if (!p && user) user->set_error(cache.last_error());
+    // A failed user shader is not remembered here: its error stops it above.
+    if (p || !with_user) index[id] = p;
     return p;
 }
 
@@ -640,7 +714,7 @@ bool Renderer3D::warm_up(const Material& material, bool skinned, bool instanced,
     uint32_t f = material_flags(&material) | F_SHADOWS;
     if (skinned) f |= F_SKINNED;
     if (instanced) f |= F_INSTANCED | F_INST_COLOR | F_INST_CUSTOM;
-    const bool ok = scene_program(programs_, f, user_shader(&material)) != nullptr;
+    const bool ok = scene_program(programs_, in_->program_index, f, user_shader(&material)) != nullptr;
     if (!ok && error) {
         const Shader* s = user_shader(&material);
         *error = s && !s->error().empty() ? s->error() : programs_.last_error();
@@ -649,19 +723,20 @@ bool Renderer3D::warm_up(const Material& material, bool skinned, bool instanced,
 }
 
 bool Renderer3D::compile_all_builtin(std::string* error) {
-    const uint32_t axes[] = {F_SKINNED, F_MORPHS, F_INSTANCED, F_UNSHADED, F_ALBEDO_TEX, F_SHADOWS};
-    for (uint32_t combo = 0; combo < 64; ++combo) {
+    const uint32_t axes[] = {F_SKINNED, F_MORPHS, F_INSTANCED, F_UNSHADED, F_ALBEDO_TEX, F_SHADOWS, F_SSAO};
+    for (uint32_t combo = 0; combo < 128; ++combo) {
         uint32_t f = 0;
-        for (int a = 0; a < 6; ++a)
+        for (int a = 0; a < 7; ++a)
             if (combo & (1u << a)) f |= axes[a];
         if (f & F_INSTANCED) f |= F_INST_COLOR | F_INST_CUSTOM;
-        if (!scene_program(programs_, f, nullptr) ||
-            !scene_program(programs_, F_DEPTH | (f & (F_SKINNED | F_MORPHS | F_INSTANCED)), nullptr)) {
+        if ((f & F_SSAO) && (f & F_UNSHADED)) continue;  // occlusion only shades lit surfaces
+        if (!scene_program(programs_, in_->program_index, f, nullptr) ||
+            !scene_program(programs_, in_->program_index, F_DEPTH | (f & (F_SKINNED | F_MORPHS | F_INSTANCED)), nullptr)) {
             if (error) *error = programs_.last_error();
             return false;
         }
     }
-    if (!programs_.get("tonemap", "", shaders::TONEMAP)) {
+    if (!in_->post->build_all()) {
         if (error) *error = programs_.last_error();
         return false;
     }
@@ -706,6 +781,31 @@ void Renderer3D::render(Node* root, int width, int height) {
     const auto planes = frustum_planes(view_proj);
     const Vec3 cam_pos = cam_t.origin;
     const Vec3 cam_fwd = normalized(-cam_t.basis.z);
+    const bool lin = in.linear;
+
+    // The 3D picture's size: the output at the render scale.
+    const float scale = std::isfinite(viewport.render_scale) ? std::clamp(viewport.render_scale, 0.5f, 1.0f) : 1.0f;
+    const int pic_w = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
+    const int pic_h = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
+    in.last_w = pic_w, in.last_h = pic_h;
+
+    // Levels of detail: the simplest index list whose error covers no more pixels than the threshold.
+    const float lod_threshold = viewport.mesh_lod_threshold;
+    const float tan_half = std::tan(clampf(cam->fov, 1, 179) * PI / 360.0f);
+    auto pick_lod = [&](const GpuSurface& gs, const Transform& model, const Aabb& world, Internal::Item& it) {
+        it.first_index = 0;
+        it.index_count = gs.index_count;
+        if (gs.lods.empty() || !(lod_threshold > 0)) return;
+        const float grow = std::max({length(model.basis.x), length(model.basis.y), length(model.basis.z)});
+        const float d = std::max(distance(world.center(), cam_pos) - length(world.extents()), cam->near);
+        const float px_per_m = cam->orthographic ? static_cast<float>(pic_h) / std::max(cam->size, 1e-4f)
+                                                 : static_cast<float>(pic_h) * 0.5f / (d * tan_half);
+        for (const GpuLod& lod : gs.lods) {
+            if (lod.error * grow * px_per_m > lod_threshold) break;
+            it.first_index = lod.first;
+            it.index_count = lod.count;
+        }
+    };
 
     // Gather the draws.
     for (auto& [node, g] : in.mesh_nodes) {
@@ -752,7 +852,8 @@ void Renderer3D::render(Node* root, int width, int height) {
                 it.layers = mi->layers;
                 it.mesh_node = mi;
                 it.skin = it.gs->skinned ? skin : nullptr;
-                it.triangles = static_cast<size_t>(it.gs->index_count / 3);
+                pick_lod(*it.gs, model, world, it);
+                it.triangles = static_cast<size_t>(it.index_count / 3);
                 it.cast_shadow = mi->cast_shadow;
                 it.distance = dot(world.center() - cam_pos, cam_fwd);
                 it.bounds = world;
@@ -780,7 +881,8 @@ void Renderer3D::render(Node* root, int width, int height) {
                 it.layers = mm->layers;
                 it.multimesh = batch;
                 it.batch_vao = in.batch_vao(*batch, *gm, s);
-                it.triangles = static_cast<size_t>(it.gs->index_count / 3);
+                it.index_count = it.gs->index_count;
+                it.triangles = static_cast<size_t>(it.index_count / 3);
                 it.cast_shadow = mm->cast_shadow;
                 it.distance = dot(world.center() - cam_pos, cam_fwd);
                 it.bounds = world;
@@ -803,8 +905,17 @@ void Renderer3D::render(Node* root, int width, int height) {
     if (sh.on) {
         const DirectionalLight3D& L = *in.lights[sh.light].light;
         const Vec3 dir = in.lights[sh.light].dir;
-        const int size = options_.shadow_map_size;
         sh.splits = std::clamp(L.shadow_splits, 1, 2);
+        // The splits share the atlas side by side: each a square of atlas / splits.
+        const int atlas = shadow_atlas_size();
+        if (atlas < viewport.shadow_atlas_size && in.atlas_logged != viewport.shadow_atlas_size) {
+            std::fprintf(stderr, "shadow atlas of %d held to %d, the GPU's largest texture\n",
+                         viewport.shadow_atlas_size, atlas);
+            in.atlas_logged = viewport.shadow_atlas_size;
+        }
+        const int size = atlas / sh.splits;
+        sh.atlas = atlas;
+        sh.tile_size = size;
         const float max_d =
             std::clamp(L.shadow_max_distance, cam->near + 0.1f, std::max(cam->far, cam->near + 0.2f));
         const float mid = max_d * clampf(L.shadow_split, 0.02f, 0.98f);
@@ -813,7 +924,7 @@ void Renderer3D::render(Node* root, int width, int height) {
         sh.blur = std::max(L.shadow_blur, 0.0f);
         sh.bias = std::max(L.shadow_bias, 0.0f);
         sh.texel = {1.0f / static_cast<float>(size * sh.splits), 1.0f / static_cast<float>(size)};
-        const float tan_y = std::tan(clampf(cam->fov, 1, 179) * PI / 360.0f);
+        const float tan_y = tan_half;
         const float aspect = static_cast<float>(width) / static_cast<float>(height);
         const Vec3 right = normalized(cam_t.basis.x), up = normalized(cam_t.basis.y);
         const Basis lb = Basis::looking_at(dir);
@@ -883,13 +994,14 @@ void Renderer3D::render(Node* root, int width, int height) {
         // Constant attributes stand in for the arrays a surface lacks.
         if (!it.gs->has_uv) glVertexAttrib4f(2, 0, 0, 0, 1);
         if (!it.gs->has_color) glVertexAttrib4f(3, 1, 1, 1, 1);
+        const void* first = reinterpret_cast<const void*>(static_cast<size_t>(it.first_index) * 4);
         if (it.multimesh) {
             glBindVertexArray(it.batch_vao);
-            glDrawElementsInstanced(GL_TRIANGLES, it.gs->index_count, GL_UNSIGNED_INT, nullptr,
+            glDrawElementsInstanced(GL_TRIANGLES, it.index_count, GL_UNSIGNED_INT, first,
                                     static_cast<GLsizei>(it.multimesh->drawn_count()));
         } else {
             glBindVertexArray(it.gs->vao);
-            glDrawElements(GL_TRIANGLES, it.gs->index_count, GL_UNSIGNED_INT, nullptr);
+            glDrawElements(GL_TRIANGLES, it.index_count, GL_UNSIGNED_INT, first);
         }
     };
     auto geometry_flags = [](const Internal::Item& it) {
@@ -915,7 +1027,7 @@ void Renderer3D::render(Node* root, int width, int height) {
                 const auto* tex = std::get_if<std::shared_ptr<Texture>>(&v);
                 glActiveTexture(GL_TEXTURE0 + unit);
                 if (tex && *tex) {
-                    upload_texture(**tex, in.max_aniso, in.token);
+                    upload_texture(**tex, in.max_aniso, lin, in.token);
                     glActiveTexture(GL_TEXTURE0 + unit);
                     glBindTexture(GL_TEXTURE_2D, static_cast<GpuTexture*>((*tex)->gpu.get())->id);
                 } else {
@@ -938,8 +1050,11 @@ void Renderer3D::render(Node* root, int width, int height) {
                 glUniform3f(loc, v3->x, v3->y, v3->z);
             else if (auto* v4 = std::get_if<Vec4>(&v))
                 glUniform4f(loc, v4->x, v4->y, v4->z, v4->w);
-            else if (auto* c = std::get_if<Color>(&v))
-                glUniform4f(loc, c->r, c->g, c->b, c->a);
+            else if (auto* c = std::get_if<Color>(&v)) {
+                // Colour parameters are colours as written; vectors are data.
+                const Color k = param.type == ParamType::COLOR ? decoded(*c, lin) : *c;
+                glUniform4f(loc, k.r, k.g, k.b, k.a);
+            }
             else if (auto* mb = std::get_if<Basis>(&v))
                 set_mat3(loc, *mb);
         }
@@ -948,7 +1063,7 @@ void Renderer3D::render(Node* root, int width, int height) {
     // Shadow pass.
     if (sh.on) {
         const DirectionalLight3D& L = *in.lights[sh.light].light;
-        in.ensure_shadow_target(options_.shadow_map_size * sh.splits, options_.shadow_map_size);
+        in.ensure_shadow_target(sh.tile_size * sh.splits, sh.tile_size, viewport.shadow_16_bits);
         glBindFramebuffer(GL_FRAMEBUFFER, in.shadow_fbo);
         glViewport(0, 0, in.shadow_w, in.shadow_h);
         glDepthMask(GL_TRUE);
@@ -960,7 +1075,7 @@ void Renderer3D::render(Node* root, int width, int height) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
         for (int s = 0; s < sh.splits; ++s) {
-            glViewport(s * options_.shadow_map_size, 0, options_.shadow_map_size, options_.shadow_map_size);
+            glViewport(s * sh.tile_size, 0, sh.tile_size, sh.tile_size);
             const Mat4 lv = Mat4::from(sh.light_view[s]);
             const Mat4 lp = sh.view_proj[s] * Mat4::from(sh.light_view[s].inverse());
             for (const Internal::Item& it : in.items) {
@@ -974,7 +1089,7 @@ void Renderer3D::render(Node* root, int width, int height) {
                 uint32_t f = F_DEPTH | geometry_flags(it);
                 const Shader* user = user_shader(it.material.get());
                 if (user && user->has_vertex()) f |= F_USER_VERTEX;
-                ShaderProgram* p = scene_program(programs_, f, (f & F_USER_VERTEX) ? user : nullptr);
+                ShaderProgram* p = scene_program(programs_, in_->program_index, f, (f & F_USER_VERTEX) ? user : nullptr);
                 if (!p) continue;
                 glUseProgram(p->id());
                 bind_common(*p, it, lv, lp);
@@ -992,36 +1107,82 @@ void Renderer3D::render(Node* root, int width, int height) {
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
-    // Main pass into the scene target.
-    in.ensure_scene_target(width, height, options_.float_targets);
-    glBindFramebuffer(GL_FRAMEBUFFER, in.scene_fbo);
-    glViewport(0, 0, width, height);
+    std::vector<const Internal::Item*>& opaque = in.opaque;
+    std::vector<const Internal::Item*>& transparent = in.transparent;
+    opaque.clear();
+    transparent.clear();
+    for (const Internal::Item& it : in.items) {
+        if (it.instances == 0) continue;
+        (it.material && it.material->transparent() ? transparent : opaque).push_back(&it);
+    }
+    // Ties keep the order of the tree (items are stored in it), without the buffer a stable sort takes.
+    std::sort(opaque.begin(), opaque.end(), [](const auto* a, const auto* b) {
+        if (a->material != b->material) return a->material < b->material;
+        if (a->distance != b->distance) return a->distance < b->distance;
+        return a < b;
+    });
+    std::sort(transparent.begin(), transparent.end(), [](const auto* a, const auto* b) {
+        const int pa = a->material->render_priority, pb = b->material->render_priority;
+        if (pa != pb) return pa < pb;
+        if (a->distance != b->distance) return a->distance > b->distance;
+        return a < b;
+    });
+
+    // Ambient occlusion (forward renderer): a depth pass of the opaque surfaces, then the
+    // occlusion from it, which the main pass reads for ambient (and some direct) light.
+    PostChain& post = *in.post;
+    GLuint ao_tex = 0;
+    const bool forward = options_.kind == RendererKind::FORWARD;
+    if (forward && env.ssao_enabled && env.ssao_intensity > 0) {
+        post.bind_scene(pic_w, pic_h, options_.float_targets, 1);
+        post.bind_depth_prepass();
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_BLEND);
+        for (const Internal::Item* itp : opaque) {
+            const Internal::Item& it = *itp;
+            if (!drawable(it.material.get())) continue;
+            uint32_t f = F_DEPTH | geometry_flags(it);
+            const Shader* user = user_shader(it.material.get());
+            if (user && user->has_vertex()) f |= F_USER_VERTEX;
+            ShaderProgram* p = scene_program(programs_, in_->program_index, f, (f & F_USER_VERTEX) ? user : nullptr);
+            if (!p) continue;
+            glUseProgram(p->id());
+            bind_common(*p, it, view, proj);
+            if (f & F_USER_VERTEX) bind_params(*p, *static_cast<const ShaderMaterial*>(it.material.get()));
+            if (it.material && it.material->double_sided)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
+            draw_item(it);
+        }
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        ao_tex = post.ambient_occlusion(proj, env.ssao_radius, env.ssao_intensity, env.ssao_detail);
+    }
+
+    // Main pass into the 3D picture.
+    post.bind_scene(pic_w, pic_h, options_.float_targets, std::clamp(viewport.msaa, 1, 8));
     Color bg = env.background;
     if (env.fog_enabled) {
         const float a = clampf(env.fog_sky_affect, 0, 1);
         bg = {lerp(bg.r, env.fog_color.r, a), lerp(bg.g, env.fog_color.g, a), lerp(bg.b, env.fog_color.b, a),
               1};
     }
+    bg = decoded(bg, lin);
     glClearColor(bg.r, bg.g, bg.b, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-
-    std::vector<const Internal::Item*> opaque, transparent;
-    for (const Internal::Item& it : in.items) {
-        if (it.instances == 0) continue;
-        (it.material && it.material->transparent() ? transparent : opaque).push_back(&it);
+    if (ao_tex) {
+        glActiveTexture(GL_TEXTURE0 + AO_UNIT);
+        glBindTexture(GL_TEXTURE_2D, ao_tex);
     }
-    std::stable_sort(opaque.begin(), opaque.end(), [](const auto* a, const auto* b) {
-        if (a->material != b->material) return a->material < b->material;
-        return a->distance < b->distance;
-    });
-    std::stable_sort(transparent.begin(), transparent.end(), [](const auto* a, const auto* b) {
-        const int pa = a->material->render_priority, pb = b->material->render_priority;
-        if (pa != pb) return pa < pb;
-        return a->distance > b->distance;
-    });
+    const Color fog_color = decoded(env.fog_color, lin);
+    const Color ambient = decoded(env.ambient, lin);
 
     StandardMaterial fallback;
     float light_dir[MAX_LIGHTS * 3] = {}, light_color[MAX_LIGHTS * 3] = {}, light_spec[MAX_LIGHTS] = {};
@@ -1029,9 +1190,10 @@ void Renderer3D::render(Node* root, int width, int height) {
         const DirectionalLight3D& L = *in.lights[i].light;
         const Vec3 d = in.lights[i].dir;
         light_dir[3 * i] = d.x, light_dir[3 * i + 1] = d.y, light_dir[3 * i + 2] = d.z;
-        light_color[3 * i] = L.color.r * L.energy;
-        light_color[3 * i + 1] = L.color.g * L.energy;
-        light_color[3 * i + 2] = L.color.b * L.energy;
+        const Color c = decoded(L.color, lin);
+        light_color[3 * i] = c.r * L.energy;
+        light_color[3 * i + 1] = c.g * L.energy;
+        light_color[3 * i + 2] = c.b * L.energy;
         light_spec[i] = L.specular;
     }
     auto draw_pass = [&](const std::vector<const Internal::Item*>& list) {
@@ -1041,7 +1203,8 @@ void Renderer3D::render(Node* root, int width, int height) {
             if (!drawable(m)) continue;
             uint32_t f = geometry_flags(it) | material_flags(m);
             if (sh.on && !(f & F_UNSHADED)) f |= F_SHADOWS;
-            ShaderProgram* p = scene_program(programs_, f, user_shader(m));
+            if (ao_tex && !(f & F_UNSHADED) && !m->transparent()) f |= F_SSAO;
+            ShaderProgram* p = scene_program(programs_, in_->program_index, f, user_shader(m));
             if (!p) continue;
             glUseProgram(p->id());
             bind_common(*p, it, view, proj);
@@ -1066,12 +1229,13 @@ void Renderer3D::render(Node* root, int width, int height) {
             Vec3 emission;
             Vec2f uv_scale{1, 1};
             if (auto* s = dynamic_cast<const StandardMaterial*>(m)) {
-                albedo = s->albedo;
+                albedo = decoded(s->albedo, lin);
                 roughness = s->roughness;
-                emission = Vec3{s->emission.r, s->emission.g, s->emission.b} * s->emission_energy;
+                const Color e = decoded(s->emission, lin);
+                emission = Vec3{e.r, e.g, e.b} * s->emission_energy;
                 uv_scale = s->uv_scale;
                 if (s->albedo_texture) {
-                    upload_texture(*s->albedo_texture, in.max_aniso, in.token);
+                    upload_texture(*s->albedo_texture, in.max_aniso, lin, in.token);
                     glActiveTexture(GL_TEXTURE0);
                     glBindTexture(GL_TEXTURE_2D, static_cast<GpuTexture*>(s->albedo_texture->gpu.get())->id);
                     glUniform1i(p->uniform("u_albedo_tex"), 0);
@@ -1085,7 +1249,7 @@ void Renderer3D::render(Node* root, int width, int height) {
             glUniform3f(p->uniform("u_emission"), emission.x, emission.y, emission.z);
             // Lights.
             if (!(f & F_UNSHADED)) {
-                const Color amb = env.ambient;
+                const Color amb = ambient;
                 glUniform3f(p->uniform("u_ambient"), amb.r * env.ambient_energy, amb.g * env.ambient_energy,
                             amb.b * env.ambient_energy);
                 glUniform1i(p->uniform("u_light_count"), static_cast<int>(in.lights.size()));
@@ -1114,10 +1278,15 @@ void Renderer3D::render(Node* root, int width, int height) {
                     glUniform1f(p->uniform("u_shadow_bias"), sh.bias);
                     glUniform2f(p->uniform("u_shadow_texel"), sh.texel.x, sh.texel.y);
                 }
+                if (f & F_SSAO) {
+                    glUniform1i(p->uniform("u_ao"), AO_UNIT);
+                    glUniform2f(p->uniform("u_ao_texel"), 1.0f / static_cast<float>(pic_w),
+                                1.0f / static_cast<float>(pic_h));
+                    glUniform1f(p->uniform("u_ao_light"), clampf(env.ssao_light_affect, 0, 1));
+                }
             }
             const bool fog = env.fog_enabled && m->fog;
-            glUniform4f(p->uniform("u_fog"), env.fog_color.r, env.fog_color.g, env.fog_color.b,
-                        std::max(env.fog_density, 0.0f));
+            glUniform4f(p->uniform("u_fog"), fog_color.r, fog_color.g, fog_color.b, std::max(env.fog_density, 0.0f));
             glUniform1f(p->uniform("u_fog_on"), fog ? 1.0f : 0.0f);
             draw_item(it);
             ++stats_.draw_calls;
@@ -1131,23 +1300,28 @@ void Renderer3D::render(Node* root, int width, int height) {
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
 
-    // Picture pass into the caller's framebuffer.
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target_fbo));
-    glViewport(0, 0, width, height);
-    glDisable(GL_DEPTH_TEST);
-    if (ShaderProgram* tm = programs_.get("tonemap", "", shaders::TONEMAP)) {
-        glUseProgram(tm->id());
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, in.scene_color);
-        glUniform1i(tm->uniform("u_scene"), 0);
-        glUniform1f(tm->uniform("u_exposure"), std::max(env.exposure, 0.0f));
-        glUniform1i(tm->uniform("u_aces"), env.tonemap == ToneMap::ACES && options_.float_targets ? 1 : 0);
-        glBindVertexArray(in.empty_vao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+    // The picture chain into the caller's framebuffer, at its full size.
+    post.resolve();
+    PostSettings ps;
+    ps.linear_light = lin;
+    ps.exposure = env.exposure;
+    ps.aces = env.tonemap == ToneMap::ACES && options_.float_targets;
+    const bool effects = options_.kind != RendererKind::COMPATIBILITY;
+    ps.adjustment = effects && env.adjustment_enabled;
+    ps.saturation = env.saturation;
+    ps.contrast = env.contrast;
+    ps.glow = effects && env.glow_enabled;
+    ps.glow_intensity = std::max(env.glow_intensity, 0.0f);
+    const CameraLens* lens = cam->lens.get();
+    ps.far_blur = forward && lens && lens->far_enabled && lens->amount > 0;
+    if (ps.far_blur) {
+        ps.far_distance = lens->far_distance;
+        ps.far_transition = lens->far_transition;
+        ps.far_amount = lens->amount;
     }
-    glBindVertexArray(0);
-    glUseProgram(0);
-    glActiveTexture(GL_TEXTURE0);
+    ps.fxaa = viewport.fxaa;
+    ps.inverse_projection = proj.inverse();
+    post.finish(static_cast<GLuint>(target_fbo), width, height, ps);
 }
 
 }  // namespace zarvo

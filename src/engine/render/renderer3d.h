@@ -3,10 +3,19 @@
 // with directional lights, one shadowed light (one or two splits), fog and tone
 // mapping, into the framebuffer that is bound when render() is called.
 //
-// The forward renderer draws into a half-float target and tone maps from it; without
-// float targets (the compatibility renderer) the target is 8-bit and the tone map
-// linear. Frustum culling, layer masks, visibility ranges, instancing, GPU skinning
-// and morph targets happen here; the statistics count the last frame's work.
+// The forward and mobile renderers light in linear light: colours the game writes (hex
+// colours of materials, lights and the environment, colour textures) are decoded from
+// sRGB, the scene is drawn into a half-float target, and the tone-map pass writes sRGB
+// from its shader. Without float targets (the compatibility renderer) the target is
+// 8-bit, the tone map linear and colours are written as given, unconverted. The 2D
+// canvas is never converted. Frustum culling, layer masks, visibility ranges, mesh
+// levels of detail, instancing, particles, GPU skinning and morph targets happen here;
+// the statistics count the last frame's work.
+//
+// The 3D picture is drawn at the viewport's render scale (multisampled when asked),
+// then goes through the picture chain (ambient occlusion, far blur, glow, tone map,
+// colour adjustment, FXAA) into the caller's framebuffer at its full size, under the
+// canvas that the engine draws afterwards.
 #include <epoxy/gl.h>
 
 #include <cstdint>
@@ -33,14 +42,28 @@ struct RenderStats {
     int culled = 0;             // mesh nodes and batches left out by the frustum, layers or range
 };
 
-struct RendererOptions {
-    std::string glsl_header = "#version 330 core\n";
-    bool float_targets = true;   // HDR scene target (forward / mobile renderer)
-    int shadow_map_size = 2048;  // per split
+// The main viewport's settings (the graphics level applies them); any may change between frames.
+struct ViewportSettings {
+    float render_scale = 1.0f;       // 3D picture size against the output, 0.5..1.0
+    int msaa = 1;                    // samples of the 3D picture: 1 (off), 2 or 4
+    bool fxaa = false;               // screen-space anti-aliasing of the 3D picture
+    int shadow_atlas_size = 4096;    // texels a side of the directional shadow atlas; splits share it
+    bool shadow_16_bits = false;     // shadow depth in 16 bits (else 24)
+    float mesh_lod_threshold = 1.0f; // pixels a simpler index list may stray; 0 keeps full detail
 };
 
-// The options for the window's context: its GLSL header, and an HDR target unless the
-// renderer kind is the compatibility one (or the context can't render to float targets).
+struct RendererOptions {
+    std::string glsl_header = "#version 330 core\n";
+    RendererKind kind = RendererKind::FORWARD;
+    bool float_targets = true;  // HDR scene target (forward / mobile renderer)
+    ViewportSettings viewport;
+    // Largest texture side to use; 0 asks the GL (tests set a lower limit).
+    int max_texture_size = 0;
+};
+
+// The options for the window's context: its GLSL header, its kind, and an HDR target
+// unless the kind is the compatibility one (a context that can't render to float
+// targets runs the compatibility renderer whatever kind is asked for).
 RendererOptions renderer_options(const Window& window, RendererKind kind);
 
 // Typical use, once the engine's window is open (the renderer must die before the engine):
@@ -68,6 +91,23 @@ class Renderer3D {
     // Builds every built-in program variant; false with the first failure's message.
     bool compile_all_builtin(std::string* error);
     size_t program_count() const { return programs_.size(); }
+
+    // The renderer that runs: forward, mobile or compatibility.
+    RendererKind kind() const { return options_.kind; }
+    bool compatibility() const { return options_.kind == RendererKind::COMPATIBILITY; }
+    // Whether scenes are lit in linear light and written out as sRGB by the tone-map
+    // pass (forward, mobile); false: colours are written as given (compatibility).
+    bool linear_light() const { return options_.kind != RendererKind::COMPATIBILITY; }
+
+    // The main viewport's settings, read at every render().
+    ViewportSettings viewport;
+    // The shadow atlas side in use: the requested size held to the GPU's limits.
+    int shadow_atlas_size() const;
+    // Size of the 3D picture of the last frame (the output size times the render scale).
+    int scene_width() const;
+    int scene_height() const;
+    // Multisampling samples of the last frame (the request held to what the GPU offers).
+    int scene_samples() const;
 
     struct Internal;
 

@@ -151,6 +151,11 @@ uniform float u_light_specular[MAX_LIGHTS];
 uniform float u_light_on[MAX_LIGHTS];
 uniform vec4 u_fog;
 uniform float u_fog_on;
+#ifdef SSAO
+uniform sampler2D u_ao;
+uniform vec2 u_ao_texel;
+uniform float u_ao_light;
+#endif
 
 #ifdef SHADOWS
 uniform sampler2DShadow u_shadow_map;
@@ -210,7 +215,14 @@ void main() {
 #else
     vec3 n = WORLD_NORMAL;
     vec3 v = normalize(u_camera_pos - v_world);
-    vec3 color = u_ambient * ALBEDO + EMISSION;
+    float direct_ao = 1.0;
+    vec3 ambient = u_ambient;
+#ifdef SSAO
+    float ao = texture(u_ao, gl_FragCoord.xy * u_ao_texel).r;
+    ambient *= ao;
+    direct_ao = mix(1.0, ao, u_ao_light);
+#endif
+    vec3 color = ambient * ALBEDO + EMISSION;
     float shininess = exp2(10.0 * (1.0 - clamp(ROUGHNESS, 0.0, 1.0)) + 1.0);
     for (int i = 0; i < MAX_LIGHTS; ++i) {
         if (i >= u_light_count) break;
@@ -223,7 +235,7 @@ void main() {
 #endif
         vec3 h = normalize(l + v);
         float highlight = u_light_specular[i] * pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.13;
-        color += u_light_color[i] * ndl * lit * (ALBEDO + vec3(highlight * (1.0 - ROUGHNESS * 0.9)));
+        color += u_light_color[i] * ndl * lit * direct_ao * (ALBEDO + vec3(highlight * (1.0 - ROUGHNESS * 0.9)));
     }
 #endif
     if (u_fog_on > 0.5) {
@@ -233,34 +245,6 @@ void main() {
     frag_color = vec4(color, ALPHA);
 }
 #endif
-#endif
-)GLSL";
-
-// The picture pass: exposure and tone mapping from the scene target to the output.
-inline constexpr const char* TONEMAP = R"GLSL(
-precision highp sampler2D;
-#ifdef VERTEX_STAGE
-out vec2 v_uv;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    v_uv = p;
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-#endif
-#ifdef FRAGMENT_STAGE
-in vec2 v_uv;
-layout(location = 0) out vec4 frag_color;
-uniform sampler2D u_scene;
-uniform float u_exposure;
-uniform int u_aces;
-vec3 aces(vec3 x) {
-    return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
-}
-void main() {
-    vec3 c = texture(u_scene, v_uv).rgb * u_exposure;
-    c = u_aces == 1 ? aces(c) : clamp(c, 0.0, 1.0);
-    frag_color = vec4(c, 1.0);
-}
 #endif
 )GLSL";
 

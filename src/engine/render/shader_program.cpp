@@ -26,14 +26,14 @@ ShaderProgram::~ShaderProgram() {
 }
 
 GLint ShaderProgram::uniform(const char* name) const {
-    auto it = locations_.find(name);
+    auto it = locations_.find(std::string_view(name));
     if (it != locations_.end()) return it->second;
     const GLint loc = glGetUniformLocation(id_, name);
     locations_.emplace(name, loc);
     return loc;
 }
 
-bool ProgramCache::find(const std::string& key, ShaderProgram** out) const {
+bool ProgramCache::find(std::string_view key, ShaderProgram** out) const {
     auto it = programs_.find(key);
     if (it == programs_.end()) return false;
     *out = it->second.get();

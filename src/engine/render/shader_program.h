@@ -29,7 +29,8 @@ class ShaderProgram {
   private:
     ShaderProgram() = default;
     GLuint id_ = 0;
-    mutable std::unordered_map<std::string, GLint> locations_;
+    // Looked up by the name's characters, so that a lookup never builds a string.
+    mutable std::map<std::string, GLint, std::less<>> locations_;
 };
 
 // Programs by a key that names the body and its defines; a failure is remembered so
@@ -41,13 +42,13 @@ class ProgramCache {
     // The program, or null after a failure (its message in last_error()).
     ShaderProgram* get(const std::string& key, const std::string& defines, const std::string& body);
     // Whether a key has been built (or has failed) already; its program in *out.
-    bool find(const std::string& key, ShaderProgram** out) const;
+    bool find(std::string_view key, ShaderProgram** out) const;
     const std::string& last_error() const { return last_error_; }
     size_t size() const { return programs_.size(); }
 
   private:
     std::string header_;
-    std::map<std::string, std::unique_ptr<ShaderProgram>> programs_;
+    std::map<std::string, std::unique_ptr<ShaderProgram>, std::less<>> programs_;
     std::string last_error_;
 };
 

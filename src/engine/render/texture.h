@@ -40,6 +40,10 @@ class Texture {
     bool linear = true;       // linear filtering (else nearest)
     bool repeat = true;       // wrap (else clamp to edge)
     float anisotropy = 4.0f;  // 1 turns anisotropic filtering off; clamped to what the GPU offers
+    // The texels are colours, written in sRGB as images are: renderers that light in linear
+    // light decode them. Data (normals, masks, coverage) sets false and is read as stored.
+    // One-channel images are always read as data.
+    bool color = true;
 
     mutable std::shared_ptr<GpuResource> gpu;
     mutable uint64_t gpu_revision = 0;

@@ -6,3 +6,5 @@ zarvo_test(test_skinned_model ${CMAKE_CURRENT_LIST_DIR}/skinned_model_test.cpp L
 zarvo_test(test_node3d ${CMAKE_CURRENT_LIST_DIR}/node3d_test.cpp LIBS zarvo_render)
 zarvo_test(test_render_gles ${CMAKE_CURRENT_LIST_DIR}/render_gles_test.cpp LIBS zarvo_render
   ENV "SDL_VIDEODRIVER=offscreen")
+zarvo_test(test_viewport ${CMAKE_CURRENT_LIST_DIR}/viewport_test.cpp LIBS zarvo_render ENV "SDL_VIDEODRIVER=offscreen")
+zarvo_test(test_retained_scenes ${CMAKE_CURRENT_LIST_DIR}/retained_scenes_test.cpp LIBS zarvo_render)

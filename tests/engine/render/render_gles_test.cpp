@@ -32,7 +32,7 @@ class GlesContext : public ::testing::Test {
     }
     void make_renderer(RendererKind kind) {
         RendererOptions o = renderer_options(*engine->window(), kind);
-        o.shadow_map_size = 256;
+        o.viewport.shadow_atlas_size = 256;
         renderer = std::make_unique<Renderer3D>(o);
     }
     SystemPlatform platform;
@@ -104,7 +104,7 @@ TEST_F(GlesContext, MobileRendererLightsShadowsSkinsAndTextures) {
     // The lit path on GLSL ES: a textured ground, a box casting a shadow, an L8 texture and
     // a skinned surface, with no GL error left behind.
     RendererOptions o = renderer_options(*engine->window(), RendererKind::MOBILE);
-    o.shadow_map_size = 1024;
+    o.viewport.shadow_atlas_size = 1024;
     renderer = std::make_unique<Renderer3D>(o);
     Node* root = engine->tree().set_root(std::make_unique<Node>("root"));
     auto* cam = root->add_child(std::make_unique<Camera3D>());

@@ -58,21 +58,17 @@ TEST_F(RenderFixture, LambertLightingScalesWithEnergyAndAngle) {
     light->specular = 0;
     // 60° from the plane's normal: the Lambert factor is one half.
     light->rotation = Quat::axis_angle({0, 1, 0}, PI / 3);
-    struct Case {
-        float energy;
-        int want;
-    } cases[] = {{0.5f, 51}, {1.0f, 102}, {2.0f, 204}};
-    for (const Case& c : cases) {
-        light->energy = c.energy;
+    for (float energy : {0.5f, 1.0f, 2.0f}) {
+        light->energy = energy;
         draw();
-        EXPECT_NEAR(grey_at({0, 0, 0}), c.want, 3) << c.energy;
+        EXPECT_NEAR(grey_at({0, 0, 0}), srgb8(to_linear(0.8f) * 0.5f * energy), 3) << energy;
     }
     // Ambient light adds albedo × ambient colour × energy.
     light->visible = false;
     env->ambient = {0.5f, 0.5f, 0.5f, 1};
     env->ambient_energy = 0.5f;
     draw();
-    EXPECT_NEAR(grey_at({0, 0, 0}), 51, 3);
+    EXPECT_NEAR(grey_at({0, 0, 0}), srgb8(to_linear(0.8f) * to_linear(0.5f) * 0.5f), 3);
 }
 
 TEST_F(RenderFixture, LightCullMaskLightsOnlyItsLayer) {
@@ -88,7 +84,7 @@ TEST_F(RenderFixture, LightCullMaskLightsOnlyItsLayer) {
     light->cull_mask = 2;
     draw();
     EXPECT_LT(grey_at({-1, 0, 0}), 3);
-    EXPECT_NEAR(grey_at({1, 0, 0}), 230, 3);
+    EXPECT_NEAR(grey_at({1, 0, 0}), srgb8(0.9f), 3);
     // The camera's own mask hides the second layer.
     camera->cull_mask = 1;
     draw();
@@ -114,7 +110,7 @@ TEST_P(ShadowSplits, CastingBoxDarkensThePlaneAndANonCasterDoesNot) {
     sun->shadow_max_distance = 20;
     draw();
     const int lit = grey_at({0, 0, 2});
-    EXPECT_NEAR(lit, 204, 4);
+    EXPECT_NEAR(lit, srgb8(to_linear(0.8f)), 4);
     const int dark = grey_at({-1.5f, 0, 0});
     EXPECT_LT(dark, 20);                         // under the caster
     EXPECT_NEAR(grey_at({1.5f, 0, 0}), lit, 4);  // under the non-caster
@@ -123,7 +119,7 @@ TEST_P(ShadowSplits, CastingBoxDarkensThePlaneAndANonCasterDoesNot) {
     // Half opacity lands halfway between the shadow and the light.
     sun->shadow_opacity = 0.5f;
     draw();
-    EXPECT_NEAR(grey_at({-1.5f, 0, 0}), (lit + dark) / 2, 3);
+    EXPECT_NEAR(grey_at({-1.5f, 0, 0}), srgb8((to_linear(lit / 255.0f) + to_linear(dark / 255.0f)) / 2), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(OneAndTwo, ShadowSplits, ::testing::Values(1, 2));
@@ -179,11 +175,11 @@ TEST_F(RenderFixture, FogTurnsFarSurfacesTowardTheFogColour) {
     add_mesh(box, no_fog, {-0.5f, -1, -3});
     draw();
     const Rgb far = at_point({0, 10, -99.5f});
-    EXPECT_LT(far.r, 3);
+    EXPECT_NEAR(far.r, srgb8(std::exp(-0.05f * 99.5f)), 3);
     EXPECT_GT(far.b, 250);
     // At 2.5 m, e^(−0.125) of the white remains.
     const Rgb near = at_point({0.7f, -1, -2.5f});
-    EXPECT_NEAR(near.r, 255 * std::exp(-0.05f * 2.55f), 4);
+    EXPECT_NEAR(near.r, srgb8(std::exp(-0.05f * 2.55f)), 4);
     const Rgb clear = at_point({-0.7f, -1, -2.5f});
     EXPECT_EQ(clear.r, 255);
     // The sky takes the fog colour as far as sky_affect says.
@@ -235,12 +231,12 @@ void fragment() {
     draw();
     c = at_point({0, 0, 0});
     EXPECT_EQ(c.r, 0);
-    EXPECT_NEAR(c.g, 128, 1);
-    // A texture bound to the sampler parameter.
+    EXPECT_NEAR(c.g, srgb8(0.5f), 1);
+    // A texture bound to the sampler parameter (one channel: data, read as stored).
     auto tex = Texture::from_image(Image(2, 2, ImageFormat::L8, {0.5f, 0, 0, 1}));
     mat->set("pattern", tex);
     draw();
-    EXPECT_NEAR(at_point({0, 0, 0}).g, 64, 2);
+    EXPECT_NEAR(at_point({0, 0, 0}).g, srgb8(0.25f), 2);
 }
 
 TEST_F(RenderFixture, BrokenShaderDrawsNothingAndSaysWhy) {
@@ -315,8 +311,8 @@ void fragment() { ALBEDO = vec3(INSTANCE_CUSTOM.x, 0.0, 0.0); }
 )"));
     add(std::move(node));
     draw();
-    EXPECT_NEAR(at_point({-1, 0.5f, 0.5f}).r, 64, 2);
-    EXPECT_NEAR(at_point({1, 1.5f, 0.5f}).r, 191, 2);
+    EXPECT_NEAR(at_point({-1, 0.5f, 0.5f}).r, srgb8(0.25f), 2);
+    EXPECT_NEAR(at_point({1, 1.5f, 0.5f}).r, srgb8(0.75f), 2);
     EXPECT_EQ(at_point({1, -0.3f, 0.5f}).r, 0);  // the right box was lifted off this spot
 }
 
@@ -345,7 +341,7 @@ TEST_F(RenderFixture, TexturesRepeatAndEmissionAdds) {
     m->emission_energy = 2;
     draw();
     const Rgb c = at_point({-0.75f, 0, 0});
-    EXPECT_NEAR(c.r, 102, 1);
+    EXPECT_NEAR(c.r, srgb8(to_linear(0.2f) * 2), 1);
     EXPECT_EQ(c.b, 255);
 }
 
@@ -370,8 +366,8 @@ TEST_F(RenderFixture, BlendingFacesAndCullMargin) {
     const Rgb added = at_point({-1, 0, 0}), mixed = at_point({0, 0, 0});
     EXPECT_EQ(added.r, 255);
     EXPECT_EQ(added.g, 255);
-    EXPECT_NEAR(mixed.r, 128, 1);
-    EXPECT_NEAR(mixed.b, 128, 1);
+    EXPECT_NEAR(mixed.r, srgb8(0.5f), 1);  // blended in linear light
+    EXPECT_NEAR(mixed.b, srgb8(0.5f), 1);
     EXPECT_EQ(at_point({1, 0.6f, 0}).g, 0);
     EXPECT_EQ(at_point({1, -0.6f, 0}).g, 255);
 
@@ -392,9 +388,10 @@ TEST_F(RenderFixture, AcesToneMapCompressesBrightValues) {
     EXPECT_EQ(grey_at({0, 0, 0}), 255);  // linear clips
     m->albedo = {0.5f, 0.5f, 0.5f, 1};
     env->tonemap = ToneMap::ACES;
-    env->exposure = 2;  // ACES(1.0) is about 0.80
+    env->exposure = 2;
     draw();
-    EXPECT_NEAR(grey_at({0, 0, 0}), 205, 3);
+    const float x = to_linear(0.5f) * 2;
+    EXPECT_NEAR(grey_at({0, 0, 0}), srgb8((x * (2.51f * x + 0.03f)) / (x * (2.43f * x + 0.59f) + 0.14f)), 3);
 }
 
 TEST_F(RenderFixture, EveryBuiltInProgramCompilesOnTheDesktop) {
@@ -440,7 +437,7 @@ TEST_F(RenderFixture, NormalsStayPerpendicularUnderNonUniformScale) {
     batch->material_override = plain({0.8f, 0.8f, 0.8f, 1});
     add(std::move(batch));
     draw();
-    const int want = int(0.8f * 0.9487f * 255);
+    const int want = srgb8(to_linear(0.8f) * 0.9487f);
     EXPECT_NEAR(grey_at({-1, 0, 0}), want, 4);
     EXPECT_NEAR(grey_at({1, 0, 0}), want, 4);
 }
