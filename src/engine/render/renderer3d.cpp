@@ -6,6 +6,7 @@
 #include <map>
 #include <variant>
 
+#include "engine/render/particles.h"
 #include "engine/render/post_chain.h"
 #include "engine/render/scene_shaders.h"
 #include "engine/render/skinned_model.h"
@@ -470,7 +471,8 @@ struct Renderer3D::Internal {
                 // Nothing below is drawn; only cameras are still looked for.
             } else if (auto* light = dynamic_cast<DirectionalLight3D*>(n3)) {
                 if (lights.size() < MAX_LIGHTS) lights.push_back({light, normalized(-mine.basis.z)});
-            } else if (dynamic_cast<MeshInstance3D*>(n3) || dynamic_cast<MultiMeshInstance3D*>(n3)) {
+            } else if (dynamic_cast<MeshInstance3D*>(n3) || dynamic_cast<MultiMeshInstance3D*>(n3) ||
+                       dynamic_cast<CpuParticles3D*>(n3)) {
                 mesh_nodes.emplace_back(n3, mine);
             }
         }
@@ -858,6 +860,36 @@ void Renderer3D::render(Node* root, int width, int height) {
                 it.distance = dot(world.center() - cam_pos, cam_fwd);
                 it.bounds = world;
                 it.instances = on_screen ? 1 : 0;  // off-screen items may still cast shadows
+                in.items.push_back(std::move(it));
+            }
+            if (!on_screen) ++stats_.culled;
+        } else if (auto* pt = dynamic_cast<const CpuParticles3D*>(node)) {
+            // One instanced draw of the living particles, placed in world space unless they move with the emitter.
+            const MultiMesh* batch = &pt->batch();
+            if (!batch->mesh || pt->alive_count() == 0) continue;
+            if (!(pt->layers & cam->cull_mask)) {
+                ++stats_.culled;
+                continue;
+            }
+            const Transform model = pt->local_coords ? g : Transform{};
+            const Aabb world = pt->local_coords ? pt->bounds().transformed(g) : pt->bounds();
+            const bool on_screen = inside(planes, world);
+            GpuMesh* gm = gpu_mesh(*batch->mesh, in.token);
+            for (size_t s = 0; s < gm->surfaces.size(); ++s) {
+                Internal::Item it;
+                it.gs = &gm->surfaces[s];
+                if (it.gs->index_count == 0) continue;
+                it.material = pt->material_override ? pt->material_override : batch->mesh->surface(s).material;
+                it.model = model;
+                it.layers = pt->layers;
+                it.multimesh = batch;
+                it.batch_vao = in.batch_vao(*batch, *gm, s);
+                it.index_count = it.gs->index_count;
+                it.triangles = static_cast<size_t>(it.index_count / 3);
+                it.cast_shadow = pt->cast_shadow;
+                it.distance = dot(world.center() - cam_pos, cam_fwd);
+                it.bounds = world;
+                it.instances = on_screen ? static_cast<int>(batch->drawn_count()) : 0;
                 in.items.push_back(std::move(it));
             }
             if (!on_screen) ++stats_.culled;
