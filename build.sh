@@ -26,10 +26,7 @@ cmake --build "$build"
 
 case "$verb" in
   run)
-    if [ -x "$build/zarvo" ]; then
-      exec "$build/zarvo" "$@"
-    fi
-    echo "Built everything; the game program is not part of the build yet."
+    exec "$build/zarvo" "$@"
     ;;
   test)
     ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

@@ -1,6 +1,6 @@
-// Zarvo FC's entry point. The root `Main` decides the role of the run; a room-server run
-// has a headless engine whose fixed 60 Hz tick steps the network node until SIGINT or
-// SIGTERM. The game client is not built yet: such a run prints a notice and ends.
+// Zarvo FC's entry point. The root `Main` decides the role of the run. A room-server run has
+// a headless engine whose fixed 60 Hz tick steps the network node until SIGINT or SIGTERM;
+// a game run opens the window on the home cover and runs until the player quits.
 #include "engine/core/engine.h"
 #include "engine/core/platform.h"
 #include "shell/root.h"
@@ -22,15 +22,13 @@ void on_stop(int) {
 
 int main(int argc, char** argv) {
     zarvo::SystemPlatform platform(argc, argv);
-    if (!zarvo::Main::is_server_run(platform)) {
-        std::cout << "Zarvo FC: el cliente del juego aún no está disponible; usa --server para la sala."
-                  << std::endl;
-        return 0;
-    }
+    const bool server = zarvo::Main::is_server_run(platform);
 
     zarvo::EngineConfig config;
-    config.headless = true;
-    config.frame_cap = config.tick_rate;  // one frame a tick, sleeping in between
+    if (server) {
+        config.headless = true;
+        config.frame_cap = config.tick_rate;  // one frame a tick, sleeping in between
+    }
     zarvo::Engine engine(platform, config);
     if (!engine.ok()) {
         std::cerr << engine.error() << std::endl;
@@ -42,5 +40,5 @@ int main(int argc, char** argv) {
     if (root->exit_status != 0) return root->exit_status;
     while (!stop_requested && engine.iterate()) {
     }
-    return 0;
+    return root->exit_status;
 }

@@ -1,10 +1,43 @@
 #include "shell/root.h"
 
+#include <cmath>
+#include <iostream>
 #include <memory>
+
+#include "base/utf8.h"
+#include "shell/ui.h"
 
 namespace zarvo {
 
-Main::Main(Engine& engine) : Node(NAME), engine_(engine) {}
+const std::array<std::vector<std::string>, 10> Main::CHOICES = {{
+    {"Iniciación", "Aficionado", "Profesional", "Experto", "Leyenda"},
+    {"Normal", "Amplia", "Cercana"},
+    {"Audio y narración", "Silencio", "Solo efectos"},
+    {"Derecha", "Izquierda"},
+    {"Normal", "Grande", "Pequeño"},
+    {"Normal", "Discreta", "Alta"},
+    {"60 FPS", "30 FPS"},
+    {"Activada", "Desactivada"},
+    {"Visible", "Oculto"},
+    {"No", "Al máximo"},
+}};
+
+// A server run creates nothing on the disk, not even the per-user folder.
+Main::Main(Engine& engine)
+    : Main(engine, is_server_run(engine.platform()) ? Files("", "") : Files::for_platform()) {}
+
+Main::Main(Engine& engine, Files files) : Node(NAME), engine_(engine), files_(std::move(files)) {
+    const Platform& platform = engine_.platform();
+    paced_loading = platform.is_android();
+    auto log_line = [this](const std::string& line) { say(line); };
+    loading = std::make_unique<MatchLoader>(
+        packed_source(files_), [this] { return engine_.ticks_usec(); }, log_line);
+    startup = std::make_unique<MatchStart>(
+        platform.is_android(), marker_in(files_, MatchStart::MARKER), [this] { return engine_.ticks_msec(); },
+        log_line);
+}
+
+Main::~Main() = default;
 
 bool Main::is_server_run(const Platform& platform) {
     return platform.has_arg("--server") || platform.has_feature("dedicated_server");
@@ -16,20 +49,210 @@ const char* Main::env_text(const char* name) {
     return it->second ? it->second->c_str() : nullptr;
 }
 
+void Main::say(const std::string& line) const {
+    if (log) {
+        log(line);
+    } else {
+        std::cout << line << std::endl;
+    }
+}
+
 void Main::on_enter() {
     if (started_) return;
     started_ = true;
     const Platform& platform = engine_.platform();
     dedicated = is_server_run(platform);
     net = add_child(std::make_unique<online::Network>());
-    if (!dedicated) return;  // the game client is not built yet
-
+    if (!dedicated) {
+        start_client();
+        return;
+    }
     online::ServeOptions options;
     options.loopback_only = platform.has_arg("--test");
     options.env = [this](const char* name) { return env_text(name); };
     options.clock = [this] { return engine_.ticks_msec(); };
     exit_status = net->serve(options);
     if (exit_status != 0) engine_.quit();
+}
+
+void Main::start_client() {
+    const Platform& platform = engine_.platform();
+    // The store; with "--test" nothing is read or written.
+    club = std::make_unique<Club>(files_.user_dir(), !platform.has_arg("--test"), nullptr,
+                                  [this](std::string_view line) { say(std::string(line)); });
+    d = &club->data;
+    cfg = &d->settings;
+    startup->restore(*d);
+    // The match audio node comes here, before the interface.
+    ui = add_child(std::make_unique<UI>());
+    host = input_field(54, 285, 570, "IP del servidor", "127.0.0.1", 112);
+    code = input_field(662, 285, 563, "Código privado", "", 32);
+    editor = input_field(54, 102, 520, "Nombre del club", "", 21);
+    editor->on_submit = [this](const std::string& text) { change_name(text); };
+    apply_settings();
+    home();
+    if (startup->recovering) toast(PROTECTED_NOTICE);
+    developer_options();
+}
+
+void Main::on_exit() {
+    limit_catchup(false);
+}
+
+bool Main::compact_profile() const {
+    return engine_.platform().is_android() && quality == Graphics::LOW;
+}
+
+void Main::apply_settings() {
+    if (dedicated || !d) return;
+    const Platform& platform = engine_.platform();
+    quality = startup->recovering ? Graphics::LOW : Graphics::current(double(d->graphics), platform);
+    Graphics::configure(viewport, quality, platform);
+    const int sound = (*cfg)[2];
+    const bool compact = compact_profile();
+    if (audio.configure) audio.configure(sound != 1, sound == 0 && !clip, compact);
+    if (!compact) loading->retained.clear();
+    engine_.set_frame_cap(compact || (*cfg)[6] == 1 ? 30 : 60);
+    if (platform.is_android()) engine_.set_scale_mode(compact ? ScaleMode::WHOLE_FRAME : ScaleMode::CANVAS_ONLY);
+}
+
+void Main::limit_catchup(bool enabled) {
+    if (enabled && saved_step_limit == 0) {
+        saved_step_limit = engine_.max_ticks_per_frame();
+        const int rate = engine_.clock().rate();
+        const int cap = (rate + 29) / 30 + 1;  // ⌈rate / 30⌉ + 1: 3 at 60 Hz
+        engine_.set_max_ticks_per_frame(std::min(saved_step_limit, cap));
+    } else if (!enabled && saved_step_limit != 0) {
+        engine_.set_max_ticks_per_frame(saved_step_limit);
+        saved_step_limit = 0;
+    }
+}
+
+TextField* Main::input_field(float x, float y, float width, const std::string& placeholder, const std::string& text,
+                             int limit) {
+    auto field = std::make_unique<TextField>();
+    field->rect = Rect{x, y, width, 60};
+    field->text_size = 22;
+    field->placeholder = placeholder;
+    field->set_max_length(limit);
+    field->set_text(text);
+    field->hide();
+    return ui->add_child(std::move(field));
+}
+
+void Main::change_name(const std::string& text) {
+    size_t a = 0, b = text.size();
+    while (a < b && text[a] == ' ') ++a;
+    while (b > a && text[b - 1] == ' ') --b;
+    const std::string name = text.substr(a, b - a);
+    if (utf8_length(name) >= 3) {
+        d->name = name;
+        club->save();
+    }
+    editor->release_focus();
+    editor->hide();
+}
+
+void Main::begin_online(int seat) {
+    if (begin) begin("online", seat);
+}
+
+void Main::tick(double dt) {
+    if (dedicated || !ui) return;
+    if (screen_ == "match" && match_tick) {
+        const int64_t t0 = timing ? engine_.ticks_usec() : 0;
+        match_tick(dt);
+        if (timing) {
+            timing->sim_us += engine_.ticks_usec() - t0;
+            timing->ticks += 1;
+        }
+    }
+}
+
+void Main::process(double dt) {
+    if (dedicated || !ui) return;
+    frame(dt);
+}
+
+void Main::frame(double dt) {
+    loading->reap();
+    if (screen_ == "loading") {
+        if (load_frame) load_frame();
+        ui->request_redraw();
+        run_script();
+        return;
+    }
+    if (notice_time > 0) notice_time = std::max(0.0, notice_time - dt);
+    if (screen_ == "home") cover_time += dt;
+    if ((screen_ == "portrait" || screen_ == "kit") && studio_frame) studio_frame(dt);
+    if (screen_ == "match" && match_frame) match_frame(dt);
+    if (clip) {
+        clip_time += dt;
+        if (clip_frame) clip_frame(dt);
+    }
+    ui->refresh();
+    if (timing && screen_ == "match") timing->finish_frame(engine_.ticks_usec());
+    run_script();
+}
+
+bool Main::input(const InputEvent& event) {
+    if (dedicated || !ui) return false;
+    if (event.type == InputType::MOUSE_MOTION && !event.emulated) ui->mouse = event.pos;
+    const bool press = event.type == InputType::TOUCH_DOWN ||
+                       (event.type == InputType::MOUSE_DOWN && event.button == MOUSE_LEFT && !event.emulated);
+    if (press) {
+        const std::string id = ui->hit(event.pos);
+        if (!id.empty()) {
+            tap(id);
+            return true;
+        }
+    }
+    if (event.type == InputType::KEY_DOWN && !event.repeat && event.key == KEY_ESCAPE) {
+        back();
+        return true;
+    }
+    if (controls_input) controls_input(event);
+    return false;
+}
+
+void Main::notification(Notification what) {
+    if (dedicated || !ui) return;
+    switch (what) {
+        case Notification::BACK_REQUEST:
+            back();
+            break;
+        case Notification::FOCUS_OUT:
+            if (clear_inputs) clear_inputs();
+            if (screen_ == "match" && mode != "online") tap("pause");
+            break;
+        case Notification::FOCUS_IN:
+            // Time spent in the background is no stall of a paced load.
+            loading->resumed();
+            break;
+    }
+}
+
+void Main::developer_options() {
+    const Platform& platform = engine_.platform();
+    if (platform.has_arg("--client-test")) {
+        const char* room = env_text("ZARVO_CODE");
+        const std::string room_code = room ? room : "";
+        if (utf8_length(room_code) < online::DuelClient::SHORTEST_CODE) {
+            std::cerr << "Zarvo FC: --client-test necesita ZARVO_CODE con al menos seis caracteres." << std::endl;
+            exit_status = 1;
+            engine_.quit();
+            return;
+        }
+        go("online");
+        net->client(*this).join("127.0.0.1", room_code);
+    }
+    if (platform.has_arg("--clip")) {
+        clip = true;
+        apply_settings();  // commentary off for the demonstration
+    }
+    broadcast_log = platform.has_arg("--broadcast-log");
+    if (platform.has_arg("--preview")) preview();
+    if (platform.has_arg("--portraits") && platform.has_arg("--test")) portraits();
 }
 
 }  // namespace zarvo

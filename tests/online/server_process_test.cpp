@@ -109,10 +109,20 @@ std::unique_ptr<Process> start_server(std::map<std::string, std::string> env, in
     return nullptr;
 }
 
-TEST(ServerProcess, WithoutServerItOnlyPrintsANotice) {
-    Process p({}, {});
-    EXPECT_EQ(p.wait_exit(), 0);
-    EXPECT_FALSE(p.out().empty());
+// Without "--server" the program is the game client; its duel test mode needs a room code
+// of six characters or more and says so at once instead of waiting for a room.
+TEST(ServerProcess, AClientTestWithoutARoomCodeFailsAtOnce) {
+    const std::map<std::string, std::string> offscreen = {{"SDL_VIDEODRIVER", "offscreen"},
+                                                          {"MESA_GL_VERSION_OVERRIDE", "3.3"},
+                                                          {"MESA_GLSL_VERSION_OVERRIDE", "330"}};
+    for (const char* code : {"", "abc"}) {
+        auto env = offscreen;
+        env["XDG_DATA_HOME"] = temp_folder("zarvo_client_data").string();
+        if (*code) env["ZARVO_CODE"] = code;
+        Process p({"--client-test", "--test"}, env);
+        EXPECT_EQ(p.wait_exit(), 1) << code;
+        EXPECT_NE(p.err().find("ZARVO_CODE"), std::string::npos) << p.err();
+    }
 }
 
 TEST(ServerProcess, BadPortsAndDtlsSetUpsExitWithStatusOne) {

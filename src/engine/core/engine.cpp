@@ -28,6 +28,12 @@ void Engine::focus_lost() {
     tree_.notify(Notification::FOCUS_OUT);
 }
 
+void Engine::focus_gained() {
+    if (in_->focused) return;
+    in_->focused = true;
+    tree_.notify(Notification::FOCUS_IN);
+}
+
 Engine::Engine(Platform& platform, EngineConfig config)
     : platform_(platform),
       config_(std::move(config)),
@@ -132,14 +138,14 @@ void Engine::poll_events() {
                     focus_lost();
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
                            e.window.event == SDL_WINDOWEVENT_RESTORED) {
-                    in_->focused = true;
+                    focus_gained();
                 }
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
                 focus_lost();
                 break;
             case SDL_APP_DIDENTERFOREGROUND:
-                in_->focused = true;
+                focus_gained();
                 break;
             case SDL_TEXTINPUT: {
                 InputEvent ev;

@@ -113,6 +113,7 @@ class Engine {
     bool bind_design_target();
     void update_text_input();
     void focus_lost();
+    void focus_gained();
 
     Platform& platform_;
     EngineConfig config_;

@@ -9,7 +9,7 @@
 
 namespace zarvo {
 
-enum Key : int32_t {
+enum KeyCode : int32_t {
     KEY_UNKNOWN = 0,
     KEY_BACKSPACE = 8,
     KEY_TAB = 9,

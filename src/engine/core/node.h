@@ -22,6 +22,7 @@ class SceneTree;
 enum class Notification {
     BACK_REQUEST,  // Android's back key, Escape's desktop stand-in is left to the game
     FOCUS_OUT,     // the application lost the focus (window hidden, app sent to back)
+    FOCUS_IN,      // the application has the focus again after a FOCUS_OUT
 };
 
 class Node {

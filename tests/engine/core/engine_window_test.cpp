@@ -106,8 +106,10 @@ TEST(EngineWindow, TheLoopTicksSixtyTimesASecondAndProcessesEveryFrame) {
 
     // Back request and focus loss arrive as notifications; a window event is enough.
     struct Listener : Node {
-        void notification(Notification w) override { (w == Notification::BACK_REQUEST ? back : focus)++; }
-        int back = 0, focus = 0;
+        void notification(Notification w) override {
+            (w == Notification::BACK_REQUEST ? back : w == Notification::FOCUS_OUT ? focus : regained)++;
+        }
+        int back = 0, focus = 0, regained = 0;
     };
     auto* l = engine.root()->add_child(std::make_unique<Listener>());
     InputEvent back;
@@ -129,9 +131,11 @@ TEST(EngineWindow, TheLoopTicksSixtyTimesASecondAndProcessesEveryFrame) {
     engine.step_frame(0);
     EXPECT_EQ(l->focus, 1);
     window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+    window_event(SDL_WINDOWEVENT_RESTORED);  // the focus back twice over is one notice too
     window_event(SDL_WINDOWEVENT_FOCUS_LOST);
     engine.step_frame(0);
     EXPECT_EQ(l->focus, 2);
+    EXPECT_EQ(l->regained, 1);
 }
 
 TEST(EngineWindow, HeadlessRunsTheTreeWithoutAWindow) {

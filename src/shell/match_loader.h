@@ -1,0 +1,119 @@
+#pragma once
+// The paced match loader, `MatchLoader`: builds a match scene over several frames while the
+// loading screen shows. It first loads the scene's main resources one at a time on the
+// threaded resource loader, then runs the scene's build plan one or two tasks a frame under
+// a time budget, reports progress and a caption, and fails when nothing has progressed for
+// 20 s. In the compact profile it keeps the loaded resources between matches.
+//
+// Threads: the resource source reads and decodes on its worker; this loader only polls it
+// once a frame from the main thread and fetches a result after it reports it loaded, with
+// at most one request in flight. Build tasks run on the main thread.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/resource_loader.h"
+
+namespace zarvo {
+
+// Packaged path → loaded resource (a model's data or a texture), kept for the whole run in
+// the compact profile; shared with the start-up shader warm-up.
+using RetainedScenes = std::unordered_map<std::string, std::shared_ptr<void>>;
+
+// One step of a scene's build plan; calling `run` runs it on the main thread.
+struct LoadTask {
+    std::string name;  // "add_player" for the task that builds one match player
+    std::function<void()> run;
+};
+
+// What the loader needs of the scene being built.
+struct LoadTarget {
+    bool compact = false;     // the compact profile (set by the scene's plan)
+    std::string model_path;   // the player model of that profile
+    // Hands the first loaded resource (the player model) to the scene.
+    std::function<void(std::shared_ptr<void>)> set_player_scene;
+};
+
+// Where resources come from: the platform's threaded loader, or a test's stand-in.
+class LoadSource {
+  public:
+    using Status = ResourceLoader::Status;
+    virtual ~LoadSource() = default;
+    // Starts a threaded load; false when refused.
+    virtual bool request(const std::string& path) = 0;
+    virtual Status status(const std::string& path) = 0;
+    // The loaded resource, made ready for the main thread; null when none.
+    virtual std::shared_ptr<void> fetch(const std::string& path) = 0;
+    // Loads at once on the calling thread; null on failure.
+    virtual std::shared_ptr<void> load_now(const std::string& path) = 0;
+};
+
+// The packaged files through the engine's threaded loader: models (.glb) become model data,
+// pictures become textures, whose GL upload happens on the main thread at their first use.
+std::unique_ptr<LoadSource> packed_source(const Files& files);
+
+class MatchLoader {
+  public:
+    static constexpr int64_t BUDGET_US = 5200;
+    static constexpr int64_t STALL_MS = 20000;
+    static constexpr int64_t GAP_MS = 180;
+    static constexpr std::array<const char*, 3> COMMON = {"grass.png", "faces_a.png", "faces_b.png"};
+    static constexpr std::array<const char*, 10> PORTRAIT = {
+        "young_darkskinned_male_diffuse.png", "young_lightskinned_male_diffuse.png", "skin_detail.png",
+        "scan_normal.jpg", "face_relief.png", "knit.png", "male_casualsuit06_normal.png",
+        "footballer_jersey_normal.jpg", "hair_cards.png", "forward06.png"};
+    static constexpr int WORKING = 0, READY = 1, FAILED = 2;
+
+    using Clock = std::function<int64_t()>;  // monotonic µs
+    using Log = std::function<void(const std::string&)>;
+
+    MatchLoader(std::unique_ptr<LoadSource> source, Clock clock_us, Log log);
+
+    std::vector<LoadTask> jobs;
+    std::vector<std::string> paths;
+    std::vector<std::shared_ptr<void>> cache;
+    RetainedScenes retained;
+    std::string pending;
+    std::vector<std::string> detached;
+    int64_t started = 0;  // ms
+    int64_t advanced = 0;
+    int step = 0;
+    int warmup = 0;
+    int frames = 0;
+    int64_t peak_us = 0;
+    int64_t frame_start = 0;
+    std::string last_job = "resources";
+
+    // Begins a load of the scene `field` with its plan.
+    void start(const LoadTarget& field, std::vector<LoadTask> tasks);
+    // Ends the current load, abandoning a request in flight.
+    void clear();
+    // Collects abandoned requests; every frame.
+    void reap();
+    // Whether a load is under way (paths or tasks given and not cleared).
+    bool active() const { return !paths.empty() || !jobs.empty(); }
+    int percent() const;
+    std::string title() const;
+    // One loader frame: WORKING, READY or FAILED.
+    int tick();
+    // After time spent in the background: the time away counts as no stall and as no frame
+    // gap, so a load resumed in the foreground goes on where it was.
+    void resumed();
+
+  private:
+    int64_t now_ms() const { return clock_ ? clock_() / 1000 : 0; }
+    bool detached_has(const std::string& path) const;
+    void take(std::shared_ptr<void> resource);
+
+    std::unique_ptr<LoadSource> source_;
+    Clock clock_;
+    Log log_;
+    LoadTarget target_;
+};
+
+}  // namespace zarvo
