@@ -30,5 +30,6 @@ add_library(zarvo_render STATIC
   ${CMAKE_CURRENT_LIST_DIR}/post_chain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/retained_scenes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/particles.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/label3d.cpp
 )
 target_link_libraries(zarvo_render PUBLIC zarvo_scene3d zarvo_engine PkgConfig::ZARVO_EPOXY PRIVATE zarvo_warnings)

@@ -9,3 +9,4 @@ zarvo_test(test_render_gles ${CMAKE_CURRENT_LIST_DIR}/render_gles_test.cpp LIBS 
 zarvo_test(test_viewport ${CMAKE_CURRENT_LIST_DIR}/viewport_test.cpp LIBS zarvo_render ENV "SDL_VIDEODRIVER=offscreen")
 zarvo_test(test_retained_scenes ${CMAKE_CURRENT_LIST_DIR}/retained_scenes_test.cpp LIBS zarvo_render)
 zarvo_test(test_particles ${CMAKE_CURRENT_LIST_DIR}/particles_test.cpp LIBS zarvo_render ENV "SDL_VIDEODRIVER=offscreen")
+zarvo_test(test_label3d ${CMAKE_CURRENT_LIST_DIR}/label3d_test.cpp LIBS zarvo_render ENV "SDL_VIDEODRIVER=offscreen")
