@@ -22,7 +22,7 @@ Fingers& fingers() {
     return f;
 }
 
-double smoothstep(double e0, double e1, double x) {
+double smooth(double e0, double e1, double x) {
     const double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
     return t * t * (3 - 2 * t);
 }
@@ -102,7 +102,7 @@ void Rig::finger_pose(Skeleton& sk, int side, int finger, double amount, double 
     const int first = ARMS[size_t(side)] + 3 + 3 * finger;
     for (int j = 0; j < 3; ++j) {
         const double delay = LAG[size_t(finger)] + 0.035 * j;
-        const double bend = smoothstep(delay, 0.955 + 0.018 * j, amount);
+        const double bend = smooth(delay, 0.955 + 0.018 * j, amount);
         Quat q = slerp(Quat{}, fs.clenched[i + size_t(j)], static_cast<float>(bend));
         if (j == 0) q = slerp(Quat{}, fs.spread[i], static_cast<float>(fan * (1 - bend))) * q;
         sk.set_pose_rotation(first + j, q.normalized());
