@@ -10,3 +10,4 @@ zarvo_test(test_viewport ${CMAKE_CURRENT_LIST_DIR}/viewport_test.cpp LIBS zarvo_
 zarvo_test(test_retained_scenes ${CMAKE_CURRENT_LIST_DIR}/retained_scenes_test.cpp LIBS zarvo_render)
 zarvo_test(test_particles ${CMAKE_CURRENT_LIST_DIR}/particles_test.cpp LIBS zarvo_render ENV "SDL_VIDEODRIVER=offscreen")
 zarvo_test(test_label3d ${CMAKE_CURRENT_LIST_DIR}/label3d_test.cpp LIBS zarvo_render ENV "SDL_VIDEODRIVER=offscreen")
+zarvo_test(test_post_chain ${CMAKE_CURRENT_LIST_DIR}/post_chain_test.cpp LIBS zarvo_render ENV "SDL_VIDEODRIVER=offscreen")
