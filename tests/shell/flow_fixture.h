@@ -25,20 +25,20 @@ struct Calls {
 
 class FakeField final : public MatchField {
   public:
-    explicit FakeField(Calls& calls, bool compact_plan) : calls_(calls), compact_plan_(compact_plan) {}
+    explicit FakeField(Calls& calls) : calls_(calls) {}
     ~FakeField() override { calls_.add("field.free"); }
     void prepare(const FieldSetup& s) override {
         setup = s;
         calls_.add("field.prepare");
     }
     std::vector<LoadTask> plan(const Match&, int venue_id, const std::array<std::string, 2>&) override {
-        compact_ = compact_plan_;
+        compact_ = setup.mobile_match && setup.quality == 0;
         venue = venue_id;
         calls_.add("field.plan");
         return {{"environment", [this] { calls_.add("task"); }}};
     }
     void build(const Match&, int venue_id, const std::array<std::string, 2>&) override {
-        compact_ = compact_plan_;
+        compact_ = setup.mobile_match && setup.quality == 0;
         venue = venue_id;
         calls_.add("field.build");
     }
@@ -79,7 +79,6 @@ class FakeField final : public MatchField {
 
   private:
     Calls& calls_;
-    bool compact_plan_;
     bool compact_ = false;
 };
 
@@ -166,10 +165,18 @@ class FakeTimer final : public MatchTimer {
 class TestShell : public MatchFlow {
   public:
     TestShell() : club_("/nonexistent", false) {}
+    // A store whose files are `io` (a save that fails, for one).
+    explicit TestShell(std::unique_ptr<SaveIo> io)
+        : club_("/nonexistent", true, std::move(io), [](std::string_view) {}) {}
+    // The doubles record into `calls`, which goes before the base's handles would.
+    ~TestShell() override {
+        field.reset();
+        interval.reset();
+        timing.reset();
+    }
 
     // What exists of the neighbours.
     bool with_scene = false;
-    bool compact_plan = false;
     bool with_audio = false;
     bool with_timer = false;
     const KitRules* kits = nullptr;
@@ -256,7 +263,7 @@ class TestShell : public MatchFlow {
     int64_t hud_redraws() const override { return 42; }
     std::unique_ptr<MatchField> make_field() override {
         if (!with_scene) return nullptr;
-        return std::make_unique<FakeField>(calls, compact_plan);
+        return std::make_unique<FakeField>(calls);
     }
     std::unique_ptr<MatchReplays> make_interval() override {
         if (!with_scene) return nullptr;
@@ -278,6 +285,17 @@ class TestShell : public MatchFlow {
     uint64_t frames_drawn() const override { return frames; }
     void on_pitch(uint64_t) override { calls.add("guard.on_pitch"); }
     void clear_hits() override { calls.add("ui.clear_hits"); }
+    bool intro_stalled(int64_t) override { return stall; }
+    bool warmup_frame() override {
+        if (warmup_frames <= 0) return false;
+        warmup_frames -= 1;
+        calls.add("warmup.draw_next");
+        return true;
+    }
+    void reap_loads() override { calls.add("loader.reap"); }
+    void screen_frame(double) override { calls.add("screen_frame"); }
+    void refresh() override { calls.add("ui.refresh"); }
+    void redraw() override { calls.add("ui.redraw"); }
 
   public:
     struct Sent {
@@ -286,6 +304,8 @@ class TestShell : public MatchFlow {
         Vec2 aim;
     };
     std::vector<Sent> actions;
+    bool stall = false;     // the crash guard reports the intro stalled
+    int warmup_frames = 0;  // frames the start-up warm-up still takes
     double intro = 0.0;  // intro length the crash guard answers for a friendly
 
   private:
