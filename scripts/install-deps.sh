@@ -12,6 +12,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # engine: window, GL, text, images
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1 libfreetype-dev libstb-dev fonts-dejavu-core
+  # generated artwork: the logo's SVG to PNG; DejaVu Sans Condensed Bold for the sponsor boards
+  librsvg2-bin fonts-dejavu-extra
   # online duel: transport, DTLS, result files; openssl makes the test certificates
   libenet-dev libmbedtls-dev nlohmann-json3-dev openssl
 )

@@ -47,8 +47,12 @@ GlyphBitmap Typeface::glyph(char32_t cp, float size, const TextStyle& style, flo
     const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(cp));
     if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return out;
     FT_GlyphSlot slot = face->glyph;
-    out.advance = float(slot->advance.x) / 64.0f + style.embolden;
+    out.advance = float(slot->advance.x) / 64.0f * style.scale_x + style.embolden;
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return out;
+    if (style.scale_x != 1 || style.scale_y != 1) {
+        FT_Matrix m{FT_Fixed(std::lround(style.scale_x * 65536)), 0, 0, FT_Fixed(std::lround(style.scale_y * 65536))};
+        FT_Outline_Transform(&slot->outline, &m);
+    }
     if (style.embolden > 0) FT_Outline_Embolden(&slot->outline, FT_Pos(std::lround(style.embolden * 64)));
     if (style.slant != 0) {
         FT_Matrix m{0x10000, FT_Fixed(std::lround(style.slant * 65536)), 0, 0x10000};

@@ -15,6 +15,8 @@ struct TextStyle {
     float embolden = 0;  // pixels the outline grows by (each side about half)
     float slant = 0;     // x moves right by slant × height above the baseline
     float tracking = 0;  // extra pixels after every character
+    float scale_x = 1;   // horizontal and vertical stretch of the outline
+    float scale_y = 1;
 };
 
 // One rendered glyph: coverage rows from the top; `left`/`top` place the bitmap from the
