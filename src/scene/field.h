@@ -1,0 +1,181 @@
+#pragma once
+// The match scene: one node per match. Pitch and markings, goals, four stands with roofs
+// and lamps, lights, sky and fog, rain, the ball, and the broadcast camera that follows
+// the match. It is built by a fixed list of steps (the build plan) that the shell runs at
+// once (`build`) or hands to its paced loader, and then updated once per rendered frame
+// from the public state of the `Match`, which it only reads.
+//
+// Scene frame: a pitch point (x, y) at height z stands at (x, z, y); y is up, metres.
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/color.h"
+#include "base/math3d.h"
+#include "engine/core/platform.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/node3d.h"
+#include "engine/render/texture.h"
+#include "scene/load_task.h"
+#include "scene/mobile_materials.h"
+#include "scene/venues.h"
+
+namespace zarvo {
+
+struct Match;
+class ReplayMotion;
+
+class Field : public Node3D {
+  public:
+    // Graphics levels.
+    static constexpr int LOW = 0, MEDIUM = 1, HIGH = 2, ULTRA = 3;
+    // The graphics tables the scene reads: rain particles and the body detail distance (m) by level.
+    static constexpr std::array<int, 4> RAIN = {560, 1450, 2850, 4600};
+    static constexpr std::array<float, 4> BODY_LOD = {4.2f, 7.0f, 10.5f, 13.5f};
+    // Spray particles by level.
+    static constexpr std::array<int, 4> SPRAY = {58, 122, 205, 315};
+
+    static constexpr std::string_view NAVY = "0b1932";   // hoardings, steps, columns
+    static constexpr std::string_view WHITE = "f9fffb";  // goal frames, circles, the ball
+    static constexpr std::string_view LIME = "c2fb42";
+    static constexpr std::string_view LINES = "e9fbd8";  // straight markings
+    static constexpr std::string_view FULL_MODEL = "assets/footballer.glb";
+    static constexpr std::string_view MOBILE_MODEL = "assets/player_mobile.glb";
+    static constexpr std::string_view GRASS = "assets/grass.png";
+    // Broadcast camera views.
+    static constexpr std::array<std::string_view, 3> VIEWS = {"Normal", "Amplia", "Cercana"};
+
+    // `platform` answers the renderer kind; `packed_dir` holds assets/ (shaders, images, models).
+    Field(const Platform& platform, std::string packed_dir);
+    ~Field() override;
+
+    // ---- Inputs, written by the shell before the build ----
+    int quality = HIGH;         // graphics level 0..3
+    bool mobile_match = false;  // the match runs on Android
+    std::array<int, 2> variants{0, 0};
+    // Written after the build: broadcast camera view 0 "Normal", 1 "Amplia", 2 "Cercana".
+    int view = 0;
+    // Written every match frame before `update`: seconds of the kick-off intro still to run.
+    double intro_distance = 0;
+
+    // ---- Set by the build ----
+    const Match* sim = nullptr;
+    int venue = 0;
+    VenueInfo ground = Venues::info(0);
+    std::array<std::string, 2> palette;
+    bool compact = false;  // mobile_match and LOW; set by plan
+
+    // ---- Made with the node ----
+    Camera3D* camera = nullptr;
+    Node3D* pelota = nullptr;  // carries the ball mesh
+    std::shared_ptr<Mesh> unit_cube, unit_ball;
+    MobileMaterials mobile;
+
+    // ---- Made by the build steps ----
+    MeshInstance3D* ball = nullptr;
+    MeshInstance3D* shadow = nullptr;  // the ball's ground shadow
+    std::shared_ptr<Material> turf_material;
+    Color grass_base;
+    bool last_rain = false;
+    std::shared_ptr<Environment> sky_env;
+    DirectionalLight3D* sun = nullptr;
+    DirectionalLight3D* rim = nullptr;
+    DirectionalLight3D* key = nullptr;   // night key light
+    DirectionalLight3D* fill = nullptr;  // day fill light, on the camera
+    struct Roof {
+        Node3D* node = nullptr;
+        float edge = 0, height = 0;
+    };
+    std::vector<Roof> roofs;  // compact profile: one per roofed stand
+    // The kit colour each match player's figure was built in, by match index.
+    std::vector<std::string> kit_colors;
+
+    // ---- Frame state ----
+    double clock = 0;
+    Vec3 focus;
+    Vec2f last_pos;
+    int pose_frame = 0;
+
+    // ---- Primitive builders ----
+    // The shared plain material of colour c: lit standard material (compact: world kind 0).
+    std::shared_ptr<Material> mat(std::string_view c);
+    // A box (or sphere) of the shared unit meshes under `root` at `at` with extents `size`.
+    MeshInstance3D* piece(Node3D* root, Vec3 at, Vec3 size, std::string_view c, bool sphere = false);
+    // A soft contact shadow quad of size.x by size.y at height 0.021 under `parent`.
+    MeshInstance3D* footprint(Node3D* parent, Vec2f size);
+    // An empty child node of `root` at `pos`.
+    Node3D* joint(Node3D* root, Vec3 pos);
+    // The player model of the profile: MOBILE_MODEL when compact, else FULL_MODEL.
+    std::string model_path() const;
+
+    // ---- Build ----
+    // Sets `compact` and returns the build plan for the set-up Match m (which must outlive
+    // the scene), the venue id and the two kit colours.
+    std::vector<LoadTask> plan(const Match& m, int venue_id, std::array<std::string, 2> colors);
+    // Runs every task of the plan in order. False when a packaged file failed to load:
+    // the scene is still built and drawn without it; `failures` names the files.
+    bool build(const Match& m, int venue_id, std::array<std::string, 2> colors);
+    // Packaged files that failed to load, each logged once.
+    std::vector<std::string> failures;
+    // Where failures are logged (stderr by default).
+    std::function<void(const std::string&)> log;
+
+    // Build tasks.
+    void environment(const Match& m, int venue_id, std::array<std::string, 2> colors);
+    void pitch();
+    void lawn(Color turf);
+    void goal_side(int d);
+    void stand(int d, int j);
+    void finish_stadium();
+    void prepare_official();
+    void weather();
+    void add_player(int i);
+    void warm_goal();
+    void warm_stands();
+    void finish_build();
+    // finish_build's first steps: the camera home at (0, 19, 16), compact: looking at the centre spot.
+    void home_camera();
+
+    // A straight marking: a box of (sx, 0.012, sz) at (x, 0.008, z).
+    MeshInstance3D* stripe(float x, float z, float sx, float sz);
+    // A circular marking of radius r around (x, z) from angle a to b, of `steps` boxes.
+    void arc(float x, float z, float r, float a, float b, int steps = 32);
+    // Merges box children of `parent` into instanced batches per material and 22 m section.
+    void batch_boxes(Node3D* parent);
+    // The kit colour of match player i's figure (keepers get their own colours).
+    std::string kit_color(int i) const;
+    // Every frame of an Android match, after the camera work: roofs and body detail.
+    void mobile_details();
+
+    // ---- Frame ----
+    // Per-frame presentation of the Match in `sim`; `motion` drives the figures in replays.
+    void update(double dt, const ReplayMotion* motion = nullptr);
+    // The broadcast camera's distance factor for the format and view.
+    float camera_factor() const;
+    // The ball's scale for the camera's distance to `focus`.
+    float ball_scale() const;
+
+  private:
+    std::shared_ptr<Texture> texture(std::string_view path);
+    void fail(const std::string& path);
+    void update_sky();
+    void update_ball(bool replay);
+    void update_camera(double dt);
+
+    const Platform& platform_;
+    std::string packed_dir_;
+    std::map<std::string, std::shared_ptr<Material>, std::less<>> mats_;
+    std::shared_ptr<Material> soft_contact_;
+    std::set<std::string> failed_;
+    std::shared_ptr<Shader> ball_shader_, rain_shader_;
+    std::shared_ptr<Material> lamp_material_;
+};
+
+}  // namespace zarvo

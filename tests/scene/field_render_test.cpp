@@ -1,0 +1,210 @@
+// The match scene drawn offscreen: pixel probes of the markings from straight above, of
+// the goal frame and the stands from the broadcast camera, and views at 1280 × 720 written
+// as PNG files for a look.
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/core/engine.h"
+#include "engine/render/renderer3d.h"
+#include "gl_test_env.h"
+#include "scene_fixture.h"
+
+using namespace scene_test;
+
+namespace {
+
+constexpr int W = 1280, H = 720;
+
+struct Rgb {
+    int r, g, b;
+    int min() const { return std::min(r, std::min(g, b)); }
+    int max() const { return std::max(r, std::max(g, b)); }
+};
+
+class FieldRender : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        EngineConfig c;
+        c.window.width = W;
+        c.window.height = H;
+        c.window.vsync = false;
+        c.window.resizable = false;
+        engine = std::make_unique<Engine>(platform, c);
+        ASSERT_TRUE(engine->ok()) << engine->error();
+        renderer = std::make_unique<Renderer3D>(renderer_options(*engine->window(), platform.renderer_kind()));
+        root = engine->tree().set_root(std::make_unique<Node>("root"));
+        engine->set_scene_pass([this](const ScenePass& p) { renderer->render(engine->root(), p.width, p.height); });
+        engine->keep_frame_pixels(true);
+    }
+    void TearDown() override {
+        if (engine) engine->tree().set_root(std::make_unique<Node>("empty"));
+        renderer.reset();
+    }
+    Field* add_field(const Match& m, int venue, int quality, int n_view = 0) {
+        auto f = field(platform, quality);
+        f->view = n_view;
+        Field* raw = root->add_child(std::move(f));
+        raw->build(m, venue, {"d01c1f", "1f4fd0"});
+        return raw;
+    }
+    void draw(const std::string& png = "") {
+        if (!png.empty()) engine->capture_next_frame(png);
+        engine->step_frame(1.0 / 60);
+        for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) ADD_FAILURE() << "GL error 0x" << std::hex << e;
+    }
+    Rgb at(int x, int y) const {
+        x = std::clamp(x, 0, W - 1);
+        y = std::clamp(y, 0, H - 1);
+        const uint32_t p = engine->last_frame_pixels().at(x, y);
+        return {int(p >> 24), int((p >> 16) & 255), int((p >> 8) & 255)};
+    }
+    // The brightest pixel (by its darkest channel) within `r` pixels of where a point lands.
+    Rgb brightest_near(const Camera3D& cam, Vec3 p, int r = 2) const {
+        const Vec2f c = cam.project_to_canvas(p);
+        Rgb best{0, 0, 0};
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx) {
+                const Rgb v = at(int(std::lround(c.x)) + dx, int(std::lround(c.y)) + dy);
+                if (v.min() > best.min()) best = v;
+            }
+        return best;
+    }
+    Rgb at_point(const Camera3D& cam, Vec3 p) const {
+        const Vec2f c = cam.project_to_canvas(p);
+        return at(int(std::lround(c.x)), int(std::lround(c.y)));
+    }
+    // A camera straight above the centre spot, +x to the right and +z down the picture,
+    // seeing 72 m from top to bottom.
+    Camera3D* top_camera() {
+        auto c = std::make_unique<Camera3D>("Top");
+        c->position = {0, 400, 0};
+        c->near = 150;  // depth precision for markings 1 cm above the lawn
+        c->far = 500;
+        c->fov = 2 * std::atan(36.0f / 400.0f) * 180 / PI;
+        c->look_at({0, 0, 0}, {0, 0, -1});
+        c->environment = std::make_shared<Environment>();
+        c->environment->ambient = {1, 1, 1, 1};
+        c->environment->ambient_energy = 0.6f;
+        Camera3D* raw = root->add_child(std::move(c));
+        raw->make_current();
+        return raw;
+    }
+    static std::string view_path(const std::string& name) {
+        const std::string dir = std::string(ZARVO_PACKED_DIR) + "/scene_views";
+        std::filesystem::create_directories(dir);
+        return dir + "/" + name + ".png";
+    }
+
+    SystemPlatform platform;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<Renderer3D> renderer;
+    Node* root = nullptr;
+};
+
+bool marking(Rgb c) {
+    return c.min() > 150;
+}
+bool lawn(Rgb c) {
+    return c.g > c.r && c.g > c.b && c.min() < 120;
+}
+
+}  // namespace
+
+TEST_F(FieldRender, MarkingsOfTheElevenASidePitchFromAbove) {
+    Match m = match(11);
+    add_field(m, 0, Field::LOW);
+    Camera3D* top = top_camera();
+    draw(view_path("markings_eleven_top"));
+    std::printf("markings view: %s\n", view_path("markings_eleven_top").c_str());
+    const Vec3 marks[] = {
+        {0, 0, 10},       {52.5f, 0, 10},  {-52.5f, 0, 10}, {36, 0, 5},          {-36, 0, 5},
+        {47, 0, 3},       {-47, 0, 3},     {41.5f, 0, 0},   {-41.5f, 0, 0},      {6.47f, 0, 6.47f},
+        {-9.15f, 0, 0},   {0, 0, -9.15f},  {36, 0, -12},    {-36, 0, 12},        {-6.47f, 0, -6.47f},
+    };
+    for (Vec3 p : marks) {
+        const Rgb c = brightest_near(*top, p);
+        EXPECT_TRUE(marking(c)) << "(" << p.x << ", " << p.z << "): " << c.r << " " << c.g << " " << c.b;
+    }
+    const Vec3 grass[] = {{20, 0, 5}, {-20, 0, -5}, {44, 0, 10}, {-44, 0, -10}, {4, 0, 2}, {30, 0, -25}};
+    for (Vec3 p : grass) {
+        const Rgb c = brightest_near(*top, p, 1);
+        EXPECT_TRUE(lawn(c)) << "(" << p.x << ", " << p.z << "): " << c.r << " " << c.g << " " << c.b;
+    }
+}
+
+TEST_F(FieldRender, MarkingsOfTheFiveASidePitchFromAbove) {
+    Match m = match(5);
+    add_field(m, 4, Field::LOW);
+    Camera3D* top = top_camera();
+    top->position = {0, 200, 0};  // 36 m from top to bottom
+    draw(view_path("markings_five_top"));
+    const Vec3 marks[] = {{14, 0, 3}, {-14, 0, -3}, {20, 0, 5}, {-20, 0, 5}, {14, 0, 0}, {3, 0, 0},
+                          {0, 0, -3}, {2.12f, 0, 2.12f}, {17, 0, 6}, {-17, 0, -6}};
+    for (Vec3 p : marks) {
+        const Rgb c = brightest_near(*top, p);
+        EXPECT_TRUE(marking(c)) << "(" << p.x << ", " << p.z << "): " << c.r << " " << c.g << " " << c.b;
+    }
+    // No penalty arc outside the box, no second box.
+    const Vec3 grass[] = {{10.5f, 0, 0}, {-10.5f, 0, 0}, {9.5f, 0, 4}, {17, 0, 2.5f}, {-17, 0, -2.5f}};
+    for (Vec3 p : grass) {
+        const Rgb c = brightest_near(*top, p, 1);
+        EXPECT_TRUE(lawn(c)) << "(" << p.x << ", " << p.z << "): " << c.r << " " << c.g << " " << c.b;
+    }
+}
+
+TEST_F(FieldRender, GoalFrameAndStandsFromTheBroadcastCamera) {
+    Match m = match(11);
+    Field* f = add_field(m, 2, Field::MEDIUM);
+    m.ball = {46, 0};
+    for (int i = 0; i < 200; ++i) f->update(1.0 / 60);
+    draw(view_path("goal_frame_probe"));
+    const float w = 52.5f, g = 3.66f, t = 2.44f;
+    for (Vec3 p : {Vec3{w, t / 2, -g}, Vec3{w, t / 2, g}, Vec3{w, t, 0}, Vec3{w, t, -2}}) {
+        const Rgb c = brightest_near(*f->camera, p, 1);
+        EXPECT_GT(c.min(), 170) << "frame at (" << p.x << ", " << p.y << ", " << p.z << "): " << c.r << " " << c.g
+                                << " " << c.b;
+    }
+    // The far stand at −h, seen with the ball near that touch line: the navy hoarding and
+    // a navy terrace step (row 3).
+    m.ball = {0, -30};
+    for (int i = 0; i < 200; ++i) f->update(1.0 / 60);
+    draw();
+    for (Vec3 p : {Vec3{0, 0.48f, -34 - 3.2f}, Vec3{-10, 0.25f + 0.58f * 3 + 0.5f, -34 - 4.8f - 3}}) {
+        const Rgb c = at_point(*f->camera, p);
+        EXPECT_LT(c.max(), 120) << "stand at (" << p.x << ", " << p.y << ", " << p.z << "): " << c.r << " " << c.g
+                                << " " << c.b;
+        EXPECT_GE(c.b, c.r) << "navy";
+    }
+}
+
+TEST_F(FieldRender, BroadcastViewsAtKickoffCornerAndGoalMouth) {
+    struct View {
+        const char* name;
+        int venue, quality;
+        bool rainy;
+        Vec2 ball;
+    };
+    const View views[] = {
+        {"kickoff", 2, Field::HIGH, false, {0, 0}},
+        {"corner", 5, Field::MEDIUM, false, {52.2, 33.7}},
+        {"goal_mouth", 12, Field::HIGH, true, {47.5, 2}},
+    };
+    for (const View& v : views) {
+        engine->tree().set_root(std::make_unique<Node>("root"));
+        root = engine->root();
+        Match m = match(11, v.rainy);
+        Field* f = add_field(m, v.venue, v.quality);
+        m.ball = v.ball;
+        for (int i = 0; i < 200; ++i) f->update(1.0 / 60);
+        const std::string path = view_path(std::string("broadcast_") + v.name);
+        draw(path);
+        std::printf("broadcast view: %s\n", path.c_str());
+        EXPECT_TRUE(std::filesystem::exists(path));
+        // Not a black frame: the lawn under the focus shows.
+        EXPECT_TRUE(lawn(at(W / 2 + 150, H / 2 + 40))) << v.name;
+    }
+}
