@@ -40,6 +40,32 @@ Color hex(std::string_view c) {
     return Color::hex(c, {1, 0, 1, 1});
 }
 
+// The scene as the figure builder and the pose step see it.
+class FieldHost final : public FigureHost {
+  public:
+    explicit FieldHost(Field& f) : f_(f) {}
+    const Match& sim() const override { return *f_.sim; }
+    bool compact() const override { return f_.compact; }
+    bool mobile_match() const override { return f_.mobile_match; }
+    int quality() const override { return f_.quality; }
+    std::shared_ptr<ModelScene>& player_scene() override { return f_.player_scene; }
+    std::string model_path() const override { return f_.model_path(); }
+    const std::map<int64_t, AppearancePrefs>& appearances() const override { return f_.appearances; }
+    const std::map<int64_t, PlayerRecord>& shirt_players() const override { return f_.shirt_players; }
+    std::array<int, 2> variants() const override { return f_.variants; }
+    std::map<std::string, std::shared_ptr<Material>>& boot_materials() override { return f_.boot_materials; }
+    bool sun_shadows() const override { return !f_.compact && f_.sun && f_.sun->shadow_enabled; }
+    Node3D* joint() override { return &f_; }
+    std::shared_ptr<Mesh> footprint() override { return f_.footprint_mesh(); }
+    std::vector<ActorRecord>& athletes() override { return f_.athletes; }
+    std::optional<ActorRecord>& referee() override { return f_.referee; }
+    double clock() const override { return f_.clock; }
+    const Camera3D* camera() const override { return f_.camera; }
+
+  private:
+    Field& f_;
+};
+
 }  // namespace
 
 Field::Field(const Platform& platform, std::string packed_dir)
@@ -49,6 +75,31 @@ Field::Field(const Platform& platform, std::string packed_dir)
     unit_cube = make_mesh(box_surface({1, 1, 1}));
     unit_ball = make_mesh(sphere_surface(0.5f, 24, 12));
     log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+    host_ = std::make_unique<FieldHost>(*this);
+}
+
+FigureHost& Field::host() {
+    return *host_;
+}
+
+std::shared_ptr<Material> Field::contact_material() {
+    if (!soft_contact_) {
+        if (compact) {
+            soft_contact_ = mobile.effect(1);
+        } else {
+            soft_contact_ = std::make_shared<ShaderMaterial>(mobile.shaders()->get("contact_shadow"));
+        }
+    }
+    return soft_contact_;
+}
+
+std::shared_ptr<Mesh> Field::footprint_mesh() {
+    if (!footprint_mesh_) {
+        MeshSurface s = quad_surface({1, 1}, QuadFacing::Y);
+        s.material = contact_material();
+        footprint_mesh_ = make_mesh(std::move(s));
+    }
+    return footprint_mesh_;
 }
 
 Field::~Field() = default;
@@ -78,18 +129,12 @@ MeshInstance3D* Field::piece(Node3D* root, Vec3 at, Vec3 size, std::string_view 
 }
 
 MeshInstance3D* Field::footprint(Node3D* parent, Vec2f size) {
-    if (!soft_contact_) {
-        if (compact) {
-            soft_contact_ = mobile.effect(1);
-        } else {
-            soft_contact_ = std::make_shared<ShaderMaterial>(mobile.shaders()->get("contact_shadow"));
-        }
-    }
     auto n = std::make_unique<MeshInstance3D>("Footprint");
-    n->mesh = make_mesh(quad_surface(size, QuadFacing::Y));
+    n->mesh = footprint_mesh();
     n->position = {0, 0.021f, 0};
+    n->scale = {size.x, 1, size.y};
     n->cast_shadow = false;
-    n->material_override = soft_contact_;
+    n->material_override = contact_material();
     return parent->add_child(std::move(n));
 }
 
@@ -238,14 +283,57 @@ void Field::lawn(Color turf) {
 }
 
 void Field::weather() {
-    // The rain and spray emitters join here with the engine's particle emitters; their
-    // shared streak material is ready.
-    if (!rain_shader_) rain_shader_ = Shader::from_source(RAIN_SHADER, "rain_streak");
+    const int level = quality < LOW ? LOW : (quality > ULTRA ? ULTRA : quality);
+    std::shared_ptr<Material> rain_mat, spray_mat;
+    if (compact) {
+        rain_mat = spray_mat = mobile.effect(2);
+    } else {
+        if (!rain_shader_) rain_shader_ = Shader::from_source(RAIN_SHADER, "rain_streak");
+        rain_mat = std::make_shared<ShaderMaterial>(rain_shader_);
+        spray_mat = std::make_shared<ShaderMaterial>(rain_shader_);
+    }
+    auto r = std::make_unique<CpuParticles3D>("Rain");
+    r->amount = compact ? 160 : RAIN[size_t(level)];
+    r->lifetime = 0.82f;
+    r->preprocess = compact ? 0.0f : 0.85f;
+    r->emission_box_extents = compact ? Vec3{23, 0.25f, 17.4f} : Vec3{26, 0.25f, 20};
+    r->direction = {-0.17f, -1, 0.02f};
+    r->spread = 3.5f;
+    r->initial_velocity_min = 15;
+    r->initial_velocity_max = 19;
+    r->gravity = {0, -5, 0};
+    r->local_coords = false;
+    r->mesh = make_mesh(box_surface(compact ? Vec3{0.009f, 0.26f, 0.009f} : Vec3{0.006f, 0.23f, 0.006f}));
+    r->material_override = rain_mat;
+    r->emitting = sim && sim->rainy;
+    r->position = focus + Vec3{1, 11, 0};
+    r->set_seed(0x5241494e);
+    rain = add_child(std::move(r));
+
+    auto s = std::make_unique<CpuParticles3D>("Spray");
+    s->amount = SPRAY[size_t(level)];
+    s->lifetime = 0.54f;
+    s->preprocess = 0.55f;
+    s->emission_box_extents = {4, 0.6f, 4};
+    s->direction = {-0.156f, -1, 0.04f};
+    s->spread = 3;
+    s->initial_velocity_min = 10.5f;
+    s->initial_velocity_max = 13;
+    s->gravity = {0, -4, 0};
+    s->local_coords = true;
+    s->mesh = make_mesh(box_surface({0.0035f, 0.129f, 0.0045f}));
+    s->material_override = spray_mat;
+    s->emitting = false;
+    s->set_seed(0x53505259);
+    spray = add_child(std::move(s));
 }
 
 void Field::home_camera() {
     camera->position = {0, 19, 16};
-    if (compact) camera->look_at({0, 0, 0});
+    if (compact) {
+        camera->look_at({0, 0, 0});
+        if (spray) spray->emitting = false;
+    }
 }
 
 void Field::finish_build() {

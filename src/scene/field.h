@@ -22,7 +22,10 @@
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/node3d.h"
+#include "engine/render/particles.h"
+#include "engine/render/skinned_model.h"
 #include "engine/render/texture.h"
+#include "figures/figure_host.h"
 #include "scene/load_task.h"
 #include "scene/mobile_materials.h"
 #include "scene/venues.h"
@@ -60,6 +63,9 @@ class Field : public Node3D {
     int quality = HIGH;         // graphics level 0..3
     bool mobile_match = false;  // the match runs on Android
     std::array<int, 2> variants{0, 0};
+    // Person id → the career's appearance choices; person id → the players whose shirts are printed.
+    std::map<int64_t, AppearancePrefs> appearances;
+    std::map<int64_t, PlayerRecord> shirt_players;
     // Written after the build: broadcast camera view 0 "Normal", 1 "Amplia", 2 "Cercana".
     int view = 0;
     // Written every match frame before `update`: seconds of the kick-off intro still to run.
@@ -78,7 +84,16 @@ class Field : public Node3D {
     std::shared_ptr<Mesh> unit_cube, unit_ball;
     MobileMaterials mobile;
 
+    // Shared with the figure builder: the loaded player model (the paced loader may set it
+    // first) and one flat material per colour for compact boots and plain parts.
+    std::shared_ptr<ModelScene> player_scene;
+    std::map<std::string, std::shared_ptr<Material>> boot_materials;
+
     // ---- Made by the build steps ----
+    std::vector<ActorRecord> athletes;    // one per match player, in match order
+    std::optional<ActorRecord> referee;
+    CpuParticles3D* rain = nullptr;
+    CpuParticles3D* spray = nullptr;
     MeshInstance3D* ball = nullptr;
     MeshInstance3D* shadow = nullptr;  // the ball's ground shadow
     std::shared_ptr<Material> turf_material;
@@ -154,6 +169,12 @@ class Field : public Node3D {
     // Every frame of an Android match, after the camera work: roofs and body detail.
     void mobile_details();
 
+    // The one contact-shadow material, and a 1 m quad carrying it, shared by every footprint.
+    std::shared_ptr<Material> contact_material();
+    std::shared_ptr<Mesh> footprint_mesh();
+    // What the figure builder and the pose step read of this scene.
+    FigureHost& host();
+
     // ---- Frame ----
     // Per-frame presentation of the Match in `sim`; `motion` drives the figures in replays.
     void update(double dt, const ReplayMotion* motion = nullptr);
@@ -164,11 +185,16 @@ class Field : public Node3D {
 
   private:
     std::shared_ptr<Texture> texture(std::string_view path);
+
     void fail(const std::string& path);
     void update_sky();
+    // The spray 3.8 m in front of the camera and 3.1 m above it.
+    void place_spray();
     void update_ball(bool replay);
     void update_camera(double dt);
 
+    std::unique_ptr<FigureHost> host_;
+    std::shared_ptr<Mesh> footprint_mesh_;
     const Platform& platform_;
     std::string packed_dir_;
     std::map<std::string, std::shared_ptr<Material>, std::less<>> mats_;

@@ -1,9 +1,7 @@
 #pragma once
-// One step of a scene's build plan, and the resources kept between compact matches.
+// One step of a scene's build plan.
 #include <functional>
-#include <memory>
 #include <string>
-#include <unordered_map>
 
 namespace zarvo {
 
@@ -13,9 +11,5 @@ struct LoadTask {
     std::string name;  // "add_player" for the task that builds one match player
     std::function<void()> run;
 };
-
-// Packaged path → loaded resource (a model's data or a texture), kept for the whole run in
-// the compact profile; shared by the paced loader and the start-up shader warm-up.
-using RetainedScenes = std::unordered_map<std::string, std::shared_ptr<void>>;
 
 }  // namespace zarvo

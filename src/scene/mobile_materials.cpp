@@ -107,13 +107,11 @@ bool MobileMaterials::draw_next() {
     } else if (step == 2) {
         preview->material_override = actor(4);
         if (!player_path.empty()) {
-            std::shared_ptr<const ModelData> data;
-            if (auto it = retained->find(player_path); it != retained->end() && it->second) {
-                data = std::static_pointer_cast<const ModelData>(it->second);
-            } else {
+            std::shared_ptr<ModelData> data = retained->model(player_path);
+            if (!data) {
                 ModelLoadResult r = load_gltf_file(packed_dir_ + "/" + player_path);
                 if (r.model) {
-                    (*retained)[player_path] = std::static_pointer_cast<void>(r.model);
+                    retained->put(player_path, r.model);
                     data = r.model;
                 } else {
                     std::fprintf(stderr, "warm-up: %s did not load: %s\n", player_path.c_str(), r.error.c_str());

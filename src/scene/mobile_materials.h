@@ -23,7 +23,7 @@
 #include "engine/core/platform.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
-#include "scene/load_task.h"
+#include "engine/render/retained_scenes.h"
 
 namespace zarvo {
 

@@ -35,7 +35,19 @@ void Field::update(double dt, const ReplayMotion* motion) {
     update_camera(dt);
 }
 
+void Field::place_spray() {
+    if (!spray) return;
+    const Vec3 ahead = normalized(-camera->global_transform().basis.z);
+    spray->position = camera->position + ahead * 3.8f + Vec3{0, 3.1f, 0};
+}
+
 void Field::update_sky() {
+    if (rain) rain->position = focus + Vec3{1, 11, 0};
+    // Weather changes after the build (a duel's state packet) join here with the weather change.
+    if (spray) {
+        spray->emitting = sim->rainy && (camera->position.y < 5 || intro_distance > 1);
+        if (spray->emitting) place_spray();
+    }
     if (sky_env) {
         sky_env->background = ground.night    ? hex("0c2033")
                               : sim->rainy    ? hex("475866")

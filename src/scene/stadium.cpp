@@ -1,9 +1,11 @@
 // The Field's stadium build steps: pitch and markings, goal ends, stands with roofs and
 // lamps, box batching, the players' kit colours and the compact warm-up views.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
 
+#include "figures/strips.h"
 #include "scene/field.h"
 #include "simulation/match.h"
 
@@ -205,8 +207,15 @@ void Field::prepare_official() {
 std::string Field::kit_color(int i) const {
     if (!sim || i < 0 || i >= 2 * sim->n) return std::string(WHITE);
     const int s = sim->side(i);
-    if (i % sim->n == 0) return s == 0 ? "ffcd1b" : "eb71ff";
-    return palette[size_t(s)];
+    if (i % sim->n != 0) return palette[size_t(s)];
+    // A keeper of a club with official kits wears the second colour, or the third when that
+    // one is too close to either side's kit.
+    if (!Strips::outfits(sim->club_ids[size_t(s)])) return s == 0 ? "ffcd1b" : "eb71ff";
+    const std::string_view second = s == 0 ? "2ce285" : "ff712c";
+    const Color c = hex(second);
+    const double closest = std::min(Strips::contrast(c, hex(palette[0])), Strips::contrast(c, hex(palette[1])));
+    if (closest < 0.65) return s == 0 ? "b161ee" : "00acc1";
+    return std::string(second);
 }
 
 void Field::add_player(int i) {
@@ -220,6 +229,7 @@ void Field::warm_goal() {
     const float w = float(sim->w);
     camera->position = {w - 10, 3, 2};
     camera->look_at({w, 1, 0});
+    if (rain) rain->position = camera->position + Vec3{0, 8, 0};
 }
 
 void Field::warm_stands() {
@@ -227,6 +237,8 @@ void Field::warm_stands() {
     const float w = float(sim->w);
     camera->position = {-w + 8, 6, 0};
     camera->look_at({-w - 10, 5, 0});
+    place_spray();
+    if (spray) spray->emitting = sim->rainy;
 }
 
 void Field::mobile_details() {

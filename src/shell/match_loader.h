@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/resource_loader.h"
+#include "scene/load_task.h"
 
 namespace zarvo {
 
@@ -25,11 +26,6 @@ namespace zarvo {
 // the compact profile; shared with the start-up shader warm-up.
 using RetainedScenes = std::unordered_map<std::string, std::shared_ptr<void>>;
 
-// One step of a scene's build plan; calling `run` runs it on the main thread.
-struct LoadTask {
-    std::string name;  // "add_player" for the task that builds one match player
-    std::function<void()> run;
-};
 
 // What the loader needs of the scene being built.
 struct LoadTarget {

@@ -77,14 +77,15 @@ class FieldRender : public ::testing::Test {
         const Vec2f c = cam.project_to_canvas(p);
         return at(int(std::lround(c.x)), int(std::lround(c.y)));
     }
-    // A camera straight above the centre spot, +x to the right and +z down the picture,
-    // seeing 72 m from top to bottom.
-    Camera3D* top_camera() {
+    // An orthographic camera straight above the centre spot, +x to the right and +z down
+    // the picture, seeing `size` metres from top to bottom.
+    Camera3D* top_camera(float size) {
         auto c = std::make_unique<Camera3D>("Top");
-        c->position = {0, 400, 0};
-        c->near = 150;  // depth precision for markings 1 cm above the lawn
-        c->far = 500;
-        c->fov = 2 * std::atan(36.0f / 400.0f) * 180 / PI;
+        c->position = {0, 100, 0};
+        c->near = 50;  // depth precision for markings 1 cm above the lawn
+        c->far = 150;
+        c->orthographic = true;
+        c->size = size;
         c->look_at({0, 0, 0}, {0, 0, -1});
         c->environment = std::make_shared<Environment>();
         c->environment->ambient = {1, 1, 1, 1};
@@ -117,7 +118,7 @@ bool lawn(Rgb c) {
 TEST_F(FieldRender, MarkingsOfTheElevenASidePitchFromAbove) {
     Match m = match(11);
     add_field(m, 0, Field::LOW);
-    Camera3D* top = top_camera();
+    Camera3D* top = top_camera(72);
     draw(view_path("markings_eleven_top"));
     std::printf("markings view: %s\n", view_path("markings_eleven_top").c_str());
     const Vec3 marks[] = {
@@ -139,8 +140,7 @@ TEST_F(FieldRender, MarkingsOfTheElevenASidePitchFromAbove) {
 TEST_F(FieldRender, MarkingsOfTheFiveASidePitchFromAbove) {
     Match m = match(5);
     add_field(m, 4, Field::LOW);
-    Camera3D* top = top_camera();
-    top->position = {0, 200, 0};  // 36 m from top to bottom
+    Camera3D* top = top_camera(36);
     draw(view_path("markings_five_top"));
     const Vec3 marks[] = {{14, 0, 3}, {-14, 0, -3}, {20, 0, 5}, {-20, 0, 5}, {14, 0, 0}, {3, 0, 0},
                           {0, 0, -3}, {2.12f, 0, 2.12f}, {17, 0, 6}, {-17, 0, -6}};

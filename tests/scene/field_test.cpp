@@ -528,3 +528,61 @@ TEST(FieldStadium, CompactRoofHidesWhileTheCameraIsHighAndNearItsLine) {
         EXPECT_EQ(side.node->visible, c.shown) << c.camera.y << " " << c.camera.z;
     }
 }
+
+TEST(FieldWeather, EmittersByLevelAndProfileAndTheirStateAfterTheBuild) {
+    struct Case {
+        bool mobile;
+        int quality;
+        int rain, spray;
+        float preprocess;
+    };
+    const Case cases[] = {
+        {false, Field::LOW, 560, 58, 0.85f},    {false, Field::MEDIUM, 1450, 122, 0.85f},
+        {false, Field::HIGH, 2850, 205, 0.85f}, {false, Field::ULTRA, 4600, 315, 0.85f},
+        {true, Field::LOW, 160, 58, 0.0f},      {true, Field::MEDIUM, 1450, 122, 0.85f},
+    };
+    for (const Case& c : cases) {
+        for (bool rainy : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "mobile " << c.mobile << " level " << c.quality << " rainy " << rainy);
+            FixedPlatform platform = c.mobile ? FixedPlatform::android(3LL << 30, RendererKind::MOBILE) : FixedPlatform{};
+            Match m = match(11, rainy);
+            auto f = field(platform, c.quality, c.mobile);
+            f->build(m, 0, {"d01c1f", "1f4fd0"});
+            ASSERT_NE(f->rain, nullptr);
+            ASSERT_NE(f->spray, nullptr);
+            EXPECT_EQ(f->rain->amount, c.rain);
+            EXPECT_EQ(f->spray->amount, c.spray);
+            EXPECT_FLOAT_EQ(f->rain->preprocess, c.preprocess);
+            EXPECT_EQ(f->rain->emitting, rainy);
+            EXPECT_FALSE(f->spray->emitting);
+            EXPECT_TRUE(f->spray->local_coords);
+            EXPECT_FALSE(f->rain->local_coords);
+            // The compact profile shares one effect material between rain and spray.
+            EXPECT_EQ(f->rain->material_override == f->spray->material_override, f->compact);
+            // The rain stands over the focus.
+            expect_near(f->rain->position, f->focus + Vec3{1, 11, 0}, 1e-4f, "rain over the focus");
+        }
+    }
+}
+
+TEST(FieldWeather, SprayRunsInTheIntroAndBelowFiveMetresOnlyWhenRainy) {
+    FixedPlatform platform;
+    for (bool rainy : {false, true}) {
+        Match m = match(11, rainy);
+        auto f = field(platform);
+        f->build(m, 0, {"d01c1f", "1f4fd0"});
+        f->intro_distance = 2;  // the intro until its last second
+        f->update(1.0 / 60);
+        EXPECT_EQ(f->spray->emitting, rainy);
+        f->update(1.0 / 60);  // the settled broadcast camera stays above 5 m
+        EXPECT_FALSE(f->spray->emitting);
+        f->camera->position = {0, 1.7f, 20};  // a frame that left the camera low
+        f->camera->look_at({0, 0, 0});
+        f->update(1.0 / 60);
+        EXPECT_EQ(f->spray->emitting, rainy);
+        if (rainy) {
+            const Vec3 ahead = normalized(Vec3{0, -1.7f, -20});
+            expect_near(f->spray->position, Vec3{0, 1.7f, 20} + ahead * 3.8f + Vec3{0, 3.1f, 0}, 1e-3f, "spray");
+        }
+    }
+}
