@@ -16,6 +16,8 @@ packages=(
   librsvg2-bin fonts-dejavu-extra
   # online duel: transport, DTLS, result files; openssl makes the test certificates
   libenet-dev libmbedtls-dev nlohmann-json3-dev openssl
+  # footballer models: headless Blender (about 400 MB) and the numpy its glTF exporter needs
+  blender python3-numpy
 )
 
 missing=()
