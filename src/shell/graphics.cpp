@@ -45,15 +45,15 @@ void Graphics::configure(Viewport& viewport, int level, const Platform& platform
     viewport.render_scale = SCALE[size_t(level)];
     viewport.mesh_lod_threshold = MESH_DETAIL[size_t(level)];
     switch (level) {
-        case LOW: viewport.msaa = 0; break;
-        case MEDIUM: viewport.msaa = gl ? 0 : 2; break;
+        case LOW: viewport.msaa = 1; break;
+        case MEDIUM: viewport.msaa = gl ? 1 : 2; break;
         case HIGH: viewport.msaa = 2; break;
         default: viewport.msaa = (mobile || gl) ? 2 : 4; break;
     }
     // The compatibility renderer has no screen-space pass: FXAA is left as it is there.
     if (!gl) viewport.fxaa = level == LOW || level == HIGH;
-    viewport.shadow_atlas = std::min(SHADOWS[size_t(level)], (mobile || gl) ? 2048 : 4096);
-    viewport.shadow_16bit = level <= MEDIUM;
+    viewport.shadow_atlas_size = std::min(SHADOWS[size_t(level)], (mobile || gl) ? 2048 : 4096);
+    viewport.shadow_16_bits = level <= MEDIUM;
 }
 
 void MatchTiming::begin_frame(int64_t now) {

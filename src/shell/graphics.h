@@ -8,19 +8,13 @@
 #include <string_view>
 
 #include "engine/core/platform.h"
+#include "engine/render/renderer3d.h"
 
 namespace zarvo {
 
 // What a level sets on the 3D view: the render scale, anti-aliasing, the directional
 // shadow atlas and the renderer's mesh detail threshold.
-struct Viewport {
-    float render_scale = 1.0f;  // 0.5 .. 1.0 of the window's own size
-    int msaa = 0;               // samples: 0 (off), 2 or 4
-    bool fxaa = false;
-    int shadow_atlas = 2048;  // pixels a side
-    bool shadow_16bit = false;
-    float mesh_lod_threshold = 1.0f;  // larger switches to simpler meshes sooner
-};
+using Viewport = ViewportSettings;
 
 struct Graphics {
     static constexpr int LOW = 0;

@@ -1,6 +1,7 @@
 #include "shell/match_loader.h"
 
 #include <algorithm>
+#include <variant>
 
 #include "engine/render/gltf_loader.h"
 #include "engine/render/texture.h"
@@ -27,8 +28,9 @@ std::shared_ptr<void> decode(const std::string& path, const std::string& bytes) 
 
 // Main thread, after the fetch: a picture becomes a texture (its GL upload comes with its
 // first draw); a model stays as its data.
-std::shared_ptr<void> finish(const std::string& path, std::shared_ptr<void> decoded) {
-    if (!decoded || is_model(path)) return decoded;
+LoadedResource finish(const std::string& path, std::shared_ptr<void> decoded) {
+    if (is_model(path)) return std::static_pointer_cast<ModelData>(decoded);
+    if (!decoded) return std::shared_ptr<Texture>();
     auto* image = static_cast<Image*>(decoded.get());
     return Texture::from_image(std::move(*image));
 }
@@ -41,11 +43,10 @@ class PackedSource final : public LoadSource {
         return loader_.request(path, [path](std::string bytes) { return decode(path, bytes); });
     }
     Status status(const std::string& path) override { return loader_.status(path); }
-    std::shared_ptr<void> fetch(const std::string& path) override { return finish(path, loader_.fetch(path)); }
-    std::shared_ptr<void> load_now(const std::string& path) override {
+    LoadedResource fetch(const std::string& path) override { return finish(path, loader_.fetch(path)); }
+    LoadedResource load_now(const std::string& path) override {
         auto bytes = files_.read_packed(path);
-        if (!bytes) return nullptr;
-        return finish(path, decode(path, *bytes));
+        return finish(path, bytes ? decode(path, *bytes) : nullptr);
     }
 
   private:
@@ -53,7 +54,15 @@ class PackedSource final : public LoadSource {
     ResourceLoader loader_;
 };
 
+void keep(RetainedScenes& retained, const std::string& path, const LoadedResource& r) {
+    std::visit([&](const auto& p) { retained.put(path, p); }, r);
+}
+
 }  // namespace
+
+bool is_empty(const LoadedResource& r) {
+    return std::visit([](const auto& p) { return p == nullptr; }, r);
+}
 
 std::unique_ptr<LoadSource> packed_source(const Files& files) {
     return std::make_unique<PackedSource>(files);
@@ -116,8 +125,11 @@ bool MatchLoader::detached_has(const std::string& path) const {
     return std::find(detached.begin(), detached.end(), path) != detached.end();
 }
 
-void MatchLoader::take(std::shared_ptr<void> resource) {
-    if (cache.empty() && target_.set_player_scene) target_.set_player_scene(resource);
+void MatchLoader::take(LoadedResource resource) {
+    if (cache.empty() && target_.set_player_scene) {
+        auto* model = std::get_if<std::shared_ptr<ModelData>>(&resource);
+        target_.set_player_scene(model ? *model : nullptr);
+    }
     cache.push_back(std::move(resource));
     advanced = now_ms();
 }
@@ -142,14 +154,13 @@ int MatchLoader::tick() {
         if (pending.empty()) {
             const std::string& path = paths[cache.size()];
             if (detached_has(path)) return WORKING;  // wait until the old request is reaped
-            if (target_.compact && cache.empty() && !retained.count(path)) {
-                auto model = source_->load_now(path);
-                if (!model) return FAILED;
-                retained[path] = model;
+            if (target_.compact && cache.empty() && !retained.has(path)) {
+                const LoadedResource model = source_->load_now(path);
+                if (is_empty(model)) return FAILED;
+                keep(retained, path, model);
             }
-            auto kept = retained.find(path);
-            if (kept != retained.end()) {
-                take(kept->second);
+            if (const LoadedResource* kept = retained.find(path)) {
+                take(*kept);
                 return WORKING;
             }
             if (!source_->request(path)) return FAILED;
@@ -159,11 +170,11 @@ int MatchLoader::tick() {
         const auto status = source_->status(pending);
         if (status == LoadSource::Status::IN_PROGRESS) return WORKING;
         if (status != LoadSource::Status::LOADED) return FAILED;
-        auto resource = source_->fetch(pending);
+        LoadedResource resource = source_->fetch(pending);
         const std::string path = pending;
         pending.clear();
-        if (!resource) return FAILED;
-        if (target_.compact) retained[path] = resource;
+        if (is_empty(resource)) return FAILED;
+        if (target_.compact) keep(retained, path, resource);
         take(std::move(resource));
         return WORKING;
     }

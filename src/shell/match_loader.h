@@ -14,25 +14,24 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/resource_loader.h"
+#include "engine/render/retained_scenes.h"
 #include "scene/load_task.h"
 
 namespace zarvo {
 
-// Packaged path → loaded resource (a model's data or a texture), kept for the whole run in
-// the compact profile; shared with the start-up shader warm-up.
-using RetainedScenes = std::unordered_map<std::string, std::shared_ptr<void>>;
-
+// A loaded resource: a model's data or a texture (a null pointer inside is none).
+using LoadedResource = RetainedResource;
+bool is_empty(const LoadedResource& r);
 
 // What the loader needs of the scene being built.
 struct LoadTarget {
     bool compact = false;     // the compact profile (set by the scene's plan)
     std::string model_path;   // the player model of that profile
-    // Hands the first loaded resource (the player model) to the scene.
-    std::function<void(std::shared_ptr<void>)> set_player_scene;
+    // Hands the first loaded resource, the player model, to the scene.
+    std::function<void(std::shared_ptr<ModelData>)> set_player_scene;
 };
 
 // Where resources come from: the platform's threaded loader, or a test's stand-in.
@@ -43,10 +42,10 @@ class LoadSource {
     // Starts a threaded load; false when refused.
     virtual bool request(const std::string& path) = 0;
     virtual Status status(const std::string& path) = 0;
-    // The loaded resource, made ready for the main thread; null when none.
-    virtual std::shared_ptr<void> fetch(const std::string& path) = 0;
-    // Loads at once on the calling thread; null on failure.
-    virtual std::shared_ptr<void> load_now(const std::string& path) = 0;
+    // The loaded resource, made ready for the main thread; empty when none.
+    virtual LoadedResource fetch(const std::string& path) = 0;
+    // Loads at once on the calling thread; empty on failure.
+    virtual LoadedResource load_now(const std::string& path) = 0;
 };
 
 // The packaged files through the engine's threaded loader: models (.glb) become model data,
@@ -72,7 +71,8 @@ class MatchLoader {
 
     std::vector<LoadTask> jobs;
     std::vector<std::string> paths;
-    std::vector<std::shared_ptr<void>> cache;
+    std::vector<LoadedResource> cache;
+    // Kept for the whole run in the compact profile; shared with the start-up shader warm-up.
     RetainedScenes retained;
     std::string pending;
     std::vector<std::string> detached;
@@ -104,7 +104,7 @@ class MatchLoader {
   private:
     int64_t now_ms() const { return clock_ ? clock_() / 1000 : 0; }
     bool detached_has(const std::string& path) const;
-    void take(std::shared_ptr<void> resource);
+    void take(LoadedResource resource);
 
     std::unique_ptr<LoadSource> source_;
     Clock clock_;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/utf8.h"
+#include "figures/strips.h"
 #include "shell/ui.h"
 
 namespace zarvo {
@@ -83,8 +84,16 @@ void Main::start_client() {
     d = &club->data;
     cfg = &d->settings;
     startup->restore(*d);
+    if (Window* window = engine_.window()) {
+        renderer = std::make_unique<Renderer3D>(renderer_options(*window, platform.renderer_kind()));
+        // The 3D pass runs while a scene exists; the menus draw over the cleared frame.
+        engine_.set_scene_pass([this](const ScenePass& pass) {
+            if (field) renderer->render(this, pass.width, pass.height, pass.framebuffer);
+        });
+    }
     // The match audio node comes here, before the interface.
     ui = add_child(std::make_unique<UI>());
+    ui->crest = [](int team) { return Strips::badge(team); };
     host = input_field(54, 285, 570, "IP del servidor", "127.0.0.1", 112);
     code = input_field(662, 285, 563, "Código privado", "", 32);
     editor = input_field(54, 102, 520, "Nombre del club", "", 21);
@@ -97,6 +106,7 @@ void Main::start_client() {
 
 void Main::on_exit() {
     limit_catchup(false);
+    if (renderer) engine_.set_scene_pass(nullptr);
 }
 
 bool Main::compact_profile() const {
@@ -107,7 +117,7 @@ void Main::apply_settings() {
     if (dedicated || !d) return;
     const Platform& platform = engine_.platform();
     quality = startup->recovering ? Graphics::LOW : Graphics::current(double(d->graphics), platform);
-    Graphics::configure(viewport, quality, platform);
+    Graphics::configure(viewport(), quality, platform);
     const int sound = (*cfg)[2];
     const bool compact = compact_profile();
     if (audio.configure) audio.configure(sound != 1, sound == 0 && !clip, compact);

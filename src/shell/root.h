@@ -129,7 +129,11 @@ class Main final : public Node, public online::DuelShell {
     std::unique_ptr<MatchStart> startup;
     MatchBudget budget;
     std::unique_ptr<MatchTiming> timing;
-    Viewport viewport;  // the level's settings for the 3D view
+    // The 3D view's settings: the renderer's own, set by the graphics level and the
+    // dynamic resolution.
+    Viewport& viewport() { return renderer ? renderer->viewport : viewport_; }
+    // Draws the 3D scene under the interface; none without a window.
+    std::unique_ptr<Renderer3D> renderer;
     std::unique_ptr<Match> match;  // `sim`: the current match, a throwaway one off matches
     Node* field = nullptr;         // the current scene, or none
 
@@ -223,6 +227,7 @@ class Main final : public Node, public online::DuelShell {
 
     Engine& engine_;
     Files files_;
+    Viewport viewport_;
     bool started_ = false;
     std::string screen_ = "home";
     std::map<std::string, std::optional<std::string>> env_;

@@ -135,7 +135,17 @@ void UI::head(std::string_view title, std::string_view hint) {
 
 void UI::shield(int id, float x, float y, float w) {
     if (!crest) return;
-    auto texture = crest(id);
+    auto found = crests_.find(id);
+    if (found == crests_.end()) {
+        // The crest's pixels become a canvas picture once; a team without one stays without.
+        std::shared_ptr<CanvasTexture> made;
+        if (auto badge = crest(id); badge && !badge->image().empty()) {
+            const Image rgba = badge->image().converted(ImageFormat::RGBA8);
+            made = CanvasTexture::from_pixels(Pixels{rgba.width(), rgba.height(), rgba.data()});
+        }
+        found = crests_.emplace(id, std::move(made)).first;
+    }
+    const auto& texture = found->second;
     if (!texture) return;
     if (canvas_) canvas_->texture_rect(texture, {x, y, w, w});
     log({"image", rect_shape(x, y, w, w), Color{}.to_rgba8(), 0, "crest:" + std::to_string(id), 0, 0, 0});

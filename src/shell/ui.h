@@ -18,6 +18,7 @@
 #include "base/color.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/font.h"
+#include "engine/render/texture.h"
 
 namespace zarvo {
 
@@ -80,8 +81,8 @@ class UI final : public CanvasLayer {
     // Screens drawn by other modules, by screen value; a screen without one shows what the
     // router draws around it (the fill, the bars), never a placeholder.
     std::map<std::string, std::function<void(UI&)>, std::less<>> screens;
-    // The crest of a team, or null (then `shield` draws nothing).
-    std::function<std::shared_ptr<CanvasTexture>(int team)> crest;
+    // The crest of a team from the kit module, or null (then `shield` draws nothing).
+    std::function<std::shared_ptr<Texture>(int team)> crest;
     // When set, every primitive drawn is appended here.
     std::vector<DrawEntry>* draw_log = nullptr;
 
@@ -133,6 +134,7 @@ class UI final : public CanvasLayer {
         bool tried = false;
     };
     std::map<std::string, Picture, std::less<>> pictures_;
+    std::map<int, std::shared_ptr<CanvasTexture>> crests_;  // null: the team has none
 };
 
 }  // namespace zarvo

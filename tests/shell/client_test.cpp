@@ -392,6 +392,21 @@ TEST(Client, FocusLossPausesAnOfflineMatchOnly) {
     }
 }
 
+TEST(Client, TimeInTheBackgroundIsNoStallOfAPacedLoad) {
+    ShellRun run(android_phone());
+    ASSERT_TRUE(run.ok());
+    Main& root = *run.root;
+    root.go("loading");
+    root.loading->start({false, "assets/footballer.glb", nullptr}, {});
+    run.engine->tree().notify(Notification::FOCUS_OUT);
+    run.platform.usec += 25000000;  // 25 s away: no frames run
+    run.engine->tree().notify(Notification::FOCUS_IN);
+    EXPECT_EQ(root.loading->advanced, run.platform.usec / 1000);
+    EXPECT_EQ(root.loading->frame_start, run.platform.usec / 1000);
+    EXPECT_EQ(root.current_screen(), "loading");  // focus loss does nothing while loading
+    root.loading->clear();
+}
+
 TEST(Client, DeveloperOptions) {
     // --portraits without --test does nothing.
     {

@@ -62,7 +62,7 @@ TEST(Graphics, WhatEachLevelSetsByDevice) {
         const Platform* device;
         int level;
         float scale;
-        int msaa;
+        int msaa;  // samples, 1 for none
         bool fxaa;
         int atlas;
         bool depth16;
@@ -73,8 +73,8 @@ TEST(Graphics, WhatEachLevelSetsByDevice) {
         {&phone, Graphics::ULTRA, 1.0f, 2, false, 2048, false, 0.7f},
         {&desktop, Graphics::HIGH, 1.0f, 2, true, 2048, false, 1.0f},
         {&desktop, Graphics::MEDIUM, 0.84f, 2, false, 1024, true, 2.0f},
-        {&old, Graphics::MEDIUM, 0.84f, 0, true, 1024, true, 2.0f},  // FXAA left as it was
-        {&phone, Graphics::LOW, 0.69f, 0, true, 512, true, 3.2f},
+        {&old, Graphics::MEDIUM, 0.84f, 1, true, 1024, true, 2.0f},  // FXAA left as it was
+        {&phone, Graphics::LOW, 0.69f, 1, true, 512, true, 3.2f},
         {&old, Graphics::ULTRA, 1.0f, 2, true, 2048, false, 0.7f},
     };
     for (const Case& c : cases) {
@@ -84,8 +84,8 @@ TEST(Graphics, WhatEachLevelSetsByDevice) {
         EXPECT_FLOAT_EQ(v.render_scale, c.scale) << c.level;
         EXPECT_EQ(v.msaa, c.msaa) << c.level;
         EXPECT_EQ(v.fxaa, c.fxaa) << c.level;
-        EXPECT_EQ(v.shadow_atlas, c.atlas) << c.level;
-        EXPECT_EQ(v.shadow_16bit, c.depth16) << c.level;
+        EXPECT_EQ(v.shadow_atlas_size, c.atlas) << c.level;
+        EXPECT_EQ(v.shadow_16_bits, c.depth16) << c.level;
         EXPECT_FLOAT_EQ(v.mesh_lod_threshold, c.detail) << c.level;
     }
 }

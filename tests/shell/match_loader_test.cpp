@@ -27,16 +27,21 @@ struct TestSource final : LoadSource {
         auto it = state.find(path);
         return it == state.end() ? Status::INVALID : it->second;
     }
-    std::shared_ptr<void> fetch(const std::string& path) override {
+    // A model for a .glb path, else a texture; empty when `ok` is false.
+    static LoadedResource make(const std::string& path, bool ok) {
+        if (path.ends_with(".glb")) return ok ? std::make_shared<ModelData>() : nullptr;
+        return ok ? std::make_shared<Texture>() : nullptr;
+    }
+    LoadedResource fetch(const std::string& path) override {
         auto it = state.find(path);
-        if (it == state.end() || it->second == Status::IN_PROGRESS) return nullptr;
+        if (it == state.end() || it->second == Status::IN_PROGRESS) return make(path, false);
         const bool ok = it->second == Status::LOADED;
         state.erase(it);
-        return ok ? std::make_shared<std::string>(path) : nullptr;
+        return make(path, ok);
     }
-    std::shared_ptr<void> load_now(const std::string& path) override {
+    LoadedResource load_now(const std::string& path) override {
         loaded_now.push_back(path);
-        return std::make_shared<std::string>(path);
+        return make(path, true);
     }
 };
 
@@ -45,7 +50,7 @@ struct Load {
     int64_t us = 1000000;
     std::vector<std::string> lines;
     std::unique_ptr<MatchLoader> loader;
-    std::shared_ptr<void> player_scene;
+    std::shared_ptr<ModelData> player_scene;
     int tasks_run = 0;
     Load() {
         auto s = std::make_unique<TestSource>();
@@ -55,7 +60,7 @@ struct Load {
     }
     LoadTarget target(bool compact) {
         return {compact, compact ? "assets/player_mobile.glb" : "assets/footballer.glb",
-                [this](std::shared_ptr<void> r) { player_scene = std::move(r); }};
+                [this](std::shared_ptr<ModelData> r) { player_scene = std::move(r); }};
     }
     // The plan of an n-a-side match: 11 scene tasks, the players, two warm-up views when
     // compact, the finishing task; each task takes `task_us` of the clock.
@@ -97,7 +102,9 @@ TEST(MatchLoader, ACompactElevenASideLoad) {
     // The model loads at once on the main thread and is retained; then one texture a frame.
     EXPECT_EQ(l.tick(), MatchLoader::WORKING);
     EXPECT_EQ(l.source->loaded_now, std::vector<std::string>{"assets/player_mobile.glb"});
-    EXPECT_EQ(l.player_scene.get(), l.loader->cache[0].get());
+    ASSERT_TRUE(l.player_scene);
+    EXPECT_EQ(l.player_scene, std::get<std::shared_ptr<ModelData>>(l.loader->cache[0]));
+    EXPECT_EQ(l.player_scene, l.loader->retained.model("assets/player_mobile.glb"));
     int frames = 2;
     while (l.loader->cache.size() < 4) {
         l.tick();

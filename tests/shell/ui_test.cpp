@@ -111,6 +111,29 @@ TEST(Interface, TheBarAndTheNoticeByScreen) {
     EXPECT_TRUE(find_text(log, "Mejora completada"));
 }
 
+TEST(Interface, ShieldsDrawACrestOrNothing) {
+    ShellRun run(test_run());
+    ASSERT_TRUE(run.ok());
+    UI& ui = run.ui();
+    int asked = 0;
+    ui.crest = [&](int team) -> std::shared_ptr<Texture> {
+        ++asked;
+        if (team != 7) return nullptr;
+        return Texture::from_image(Image(8, 8, ImageFormat::RGBA8, Color{1, 0, 0, 1}));
+    };
+    std::vector<DrawEntry> log;
+    ui.draw_log = &log;
+    ui.shield(7, 10, 20, 64);
+    ui.shield(3, 10, 20, 64);
+    ui.shield(7, 10, 20, 64);
+    ui.shield(3, 10, 20, 64);
+    ui.draw_log = nullptr;
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].kind, "image");
+    EXPECT_EQ(log[0].shape, (std::vector<float>{10, 20, 64, 64}));
+    EXPECT_EQ(asked, 2);  // each team's crest is looked up once
+}
+
 TEST(Interface, PressesGoThroughTheHitList) {
     ShellRun run(test_run());
     ASSERT_TRUE(run.ok());
