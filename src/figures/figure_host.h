@@ -27,6 +27,8 @@ class Camera3D;
 class ModelScene;
 class Mesh;
 class FacialMotion;
+class FontLibrary;
+class Label3D;
 struct Match;
 
 // One built figure: a footballer, the referee or the studio player. Node pointers point
@@ -53,7 +55,7 @@ struct ActorRecord {
     Node3D* model = nullptr;
     Skeleton3D* sk = nullptr;
     AnimationPlayer* anim = nullptr;
-    Node3D* num = nullptr;           // the back-number label
+    Label3D* num = nullptr;          // the back-number label
     double cycle = 0;                // run-cycle phase 0..1
     double stride = 0;               // bank into turns, rad
     double yaw = 0;
@@ -111,6 +113,8 @@ class FigureHost {
     // Scene time in seconds, and the camera that decides which figures are near.
     virtual double clock() const = 0;
     virtual const Camera3D* camera() const = 0;
+    // The fonts of the back-number labels (none: the labels stay blank).
+    virtual std::shared_ptr<FontLibrary> fonts() const { return nullptr; }
 };
 
 }  // namespace zarvo

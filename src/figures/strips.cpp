@@ -6,6 +6,7 @@
 
 #include "base/utf8.h"
 #include "engine/render/material.h"
+#include "engine/render/label3d.h"
 #include "engine/render/node3d.h"
 #include "engine/render/texture.h"
 #include "figures/figure_host.h"

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/render/material.h"
+#include "engine/render/label3d.h"
 #include "engine/render/node3d.h"
 #include "engine/render/texture.h"
 #include "figures/figure_host.h"
@@ -291,7 +292,7 @@ std::shared_ptr<ShaderMaterial> kit_material() {
 
 TEST(Strips, ApplyDressesTheFigure) {
     ActorRecord a;
-    Node3D label;
+    Label3D label;
     a.num = &label;
     a.kit = Color::hex("ffcd1b");
     for (auto& m : a.gear) m = kit_material();

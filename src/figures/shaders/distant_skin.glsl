@@ -7,8 +7,16 @@ uniform bool wet = false;
 uniform float tone = 0.5;
 uniform vec3 facial_hair = vec3(0.02, 0.03, 0.0);
 
+bool unset(vec3 c) {
+    return min(c.r, min(c.g, c.b)) > 0.995;
+}
+
 void fragment() {
-    vec3 base = mix(texture(dark_skin, UV).rgb, texture(light_skin, UV).rgb, clamp(tone, 0.0, 1.0));
+    vec3 dark = texture(dark_skin, UV).rgb;
+    vec3 light = texture(light_skin, UV).rgb;
+    if (unset(dark)) dark = vec3(0.23, 0.14, 0.09);
+    if (unset(light)) light = vec3(0.87, 0.68, 0.56);
+    vec3 base = mix(dark, light, clamp(tone, 0.0, 1.0));
     if (UV.x < 0.5 && UV.y < 0.5) {
         vec2 h = UV * 2.0;
         float lower = smoothstep(0.5, 0.55, h.y) * (1.0 - smoothstep(0.78, 0.82, h.y)) *

@@ -119,9 +119,10 @@ void fragment() {
         if (design == 2 && role == 6 && UV.y < 0.1) c = vec3(0.05);
     }
     if (detail_level > 0) {
-        float knit = texture(cloth, UV * 24.0).r;
-        float t = texture(threads, UV * 6.0).b;
-        c *= 0.93 + 0.07 * knit + 0.04 * (t - 0.5);
+        vec3 knit = texture(cloth, UV * 24.0).rgb;
+        vec3 t = texture(threads, UV * 6.0).rgb;
+        if (min(knit.r, min(knit.g, knit.b)) < 0.995) c *= 0.96 + 0.08 * (knit.r - 0.5);
+        if (min(t.r, min(t.g, t.b)) < 0.995) c *= 1.0 + 0.04 * (t.b - 0.5);
     }
     ALBEDO = wet ? c * 0.8 : c;
     ROUGHNESS = wet ? 0.35 : 0.8;

@@ -91,7 +91,8 @@ void fragment() {
     } else if (r == 7) {
         c = skin_of(tone);
         if (UV.x < 0.5 && UV.y < 0.5) {
-            c *= texture(details, (tile + UV * 2.0) * 0.25).rgb * 2.0;
+            vec3 shade = texture(details, (tile + UV * 2.0) * 0.25).rgb;
+            if (min(shade.r, min(shade.g, shade.b)) < 0.995) c *= shade * 2.0;
             float lower = smoothstep(landmarks.y - 0.04, landmarks.y, UV.y * 2.0);
             c *= 1.0 - 0.45 * lower * max(facial_hair.x, facial_hair.z);
         }

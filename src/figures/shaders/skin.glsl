@@ -26,6 +26,11 @@ uniform float exertion = 0.0;
 uniform vec3 tension = vec3(0.0, 0.0, 0.0);
 uniform vec2 grip = vec2(0.0, 0.0);
 
+// A map that is not packaged samples as pure white: stand in with the plain colour.
+bool unset(vec3 c) {
+    return min(c.r, min(c.g, c.b)) > 0.995;
+}
+
 float band(float x, float a, float b, float soft) {
     return smoothstep(a - soft, a + soft, x) * (1.0 - smoothstep(b - soft, b + soft, x));
 }
@@ -33,12 +38,15 @@ float band(float x, float a, float b, float soft) {
 void fragment() {
     vec3 dark = texture(dark_skin, UV).rgb;
     vec3 light = texture(light_skin, UV).rgb;
+    if (unset(dark)) dark = vec3(0.23, 0.14, 0.09);
+    if (unset(light)) light = vec3(0.87, 0.68, 0.56);
     vec3 base = mix(dark, light, clamp(tone, 0.0, 1.0));
     // Fine relief and pores as a gentle brightness change.
     if (detail_level > 0) {
-        float m = texture(micro, UV * 8.0).r;
-        float s = texture(scan_normal, UV * 3.0).b;
-        base *= 0.94 + 0.08 * m + 0.04 * (s - 0.5);
+        vec3 m = texture(micro, UV * 8.0).rgb;
+        vec3 s = texture(scan_normal, UV * 3.0).rgb;
+        if (!unset(m)) base *= 0.96 + 0.08 * (m.r - 0.5);
+        if (!unset(s)) base *= 1.0 + 0.04 * (s.b - 0.5);
     }
     bool head = UV.x < 0.5 && UV.y < 0.5;
     if (head) {
@@ -54,9 +62,10 @@ void fragment() {
             float reach = band(h.y, min(landmarks.x, second_marks.x), max(landmarks.z, second_marks.z), 0.05);
             shade = mix(own, other, share * reach);
         }
+        if (unset(shade)) shade = vec3(0.5);
         base *= shade * 2.0;
         vec3 relief = texture(surface_map, (surface_tile + h) * vec2(0.25, 0.5)).rgb;
-        base *= 0.92 + 0.16 * relief.g;
+        if (!unset(relief)) base *= 0.92 + 0.16 * relief.g;
         // Complexion: redness on the cheeks and a slight unevenness.
         float cheek = band(h.y, landmarks.y - 0.12, landmarks.y, 0.04) * (1.0 - band(h.x, 0.42, 0.58, 0.03));
         base = mix(base, base * vec3(1.08, 0.94, 0.92), cheek * complexion.x * 0.5 + 0.3 * exertion * cheek);
