@@ -10,6 +10,7 @@
 #include "engine/render/node3d.h"
 #include "engine/render/texture.h"
 #include "figures/figure_host.h"
+#include "figures/packed_files.h"
 
 namespace zarvo {
 namespace {
@@ -36,10 +37,6 @@ std::string hex_of(Color c) {
     return out;
 }
 
-uint32_t le32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 CrestFile& crests() {
     static CrestFile file(asset("assets/shields.bin"));
     return file;
@@ -62,20 +59,18 @@ bool CrestFile::open() {
     if (file_) return true;
     file_ = std::fopen(path_.c_str(), "rb");
     if (!file_) return false;
-    // One pass over the records, skipping the images; a record cut short ends the pass.
+    // One pass over the record headers; a record cut short ends the pass.
     std::fseek(file_, 0, SEEK_END);
     const int64_t size = std::ftell(file_);
-    int64_t at = 0;
+    std::FILE* f = file_;
+    const CrestIndex index = index_crests(path_, size, [f](int64_t offset, size_t count) {
+        std::string bytes(count, '\0');
+        if (std::fseek(f, static_cast<long>(offset), SEEK_SET) != 0) return std::string();
+        bytes.resize(std::fread(bytes.data(), 1, count, f));
+        return bytes;
+    });
     offsets_.clear();
-    while (at + 8 <= size) {
-        unsigned char head[8];
-        if (std::fseek(file_, static_cast<long>(at), SEEK_SET) != 0 || std::fread(head, 1, 8, file_) != 8) break;
-        const uint32_t team = le32(head), length = le32(head + 4);
-        at += 8;
-        if (int64_t(length) > size - at) break;
-        offsets_[team] = {at, length};  // a later record of the same team wins
-        at += length;
-    }
+    for (const auto& [team, entry] : index.entries) offsets_[team] = {entry.offset, entry.length};
     return true;
 }
 
@@ -118,21 +113,9 @@ bool LetterFile::load() {
     std::fclose(f);
     if (failed) return false;
     glyphs_.clear();
-    size_t at = 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    while (at + 8 <= bytes.size()) {
-        const char32_t code = le32(p + at);
-        const int w = p[at + 4] | p[at + 5] << 8, h = p[at + 6] | p[at + 7] << 8;
-        at += 8;
-        if (w == 0 || h == 0) continue;
-        const size_t count = size_t(w) * size_t(h);
-        if (count > bytes.size() - at) break;  // cut short: keep the records before it
-        Glyph g;
-        g.width = w;
-        g.height = h;
-        g.coverage.assign(p + at, p + at + count);
-        glyphs_[code] = std::move(g);
-        at += count;
+    for (auto& [code, g] : read_letters(path_, bytes).glyphs) {
+        if (g.width == 0 || g.height == 0) continue;
+        glyphs_[code] = Glyph{g.width, g.height, std::move(g.coverage)};
     }
     loaded_ = true;
     return true;
