@@ -202,9 +202,9 @@ class Body:
         levels = pick(levels, self.detail, {1.455, 1.235, 1.22, 1.125, 0.875})
 
         def radius(y):
-            top = sh[1] + 0.05
+            top = sh[1] + 0.045
             if y > sh[1]:
-                return 0.052 * math.sqrt(max(0.05, 1 - ((y - sh[1]) / (top - sh[1] + 0.005)) ** 2))
+                return 0.048 * math.sqrt(max(0.05, 1 - ((y - sh[1]) / (top - sh[1] + 0.005)) ** 2))
             if y > el[1]:
                 t = (sh[1] - y) / (sh[1] - el[1])
                 return lerp(0.05, 0.037, t) + 0.004 * math.sin(t * math.pi)
@@ -225,7 +225,8 @@ class Body:
         rings = []
         for y in levels:
             sleeve = y >= 1.22
-            r = radius(y) + (0.012 if sleeve else 0.0)
+            # The sleeve stands off the arm, less so over the shoulder where the shirt lies on it.
+            r = radius(y) + (0.011 - 0.006 * smooth(sh[1] - 0.03, sh[1] + 0.04, y) if sleeve else 0.0)
             rz = r * (1.0 if y > el[1] else 0.88 + 0.12 * (y - wr[1]) / (el[1] - wr[1]))
             rings.append(Ring((sh[0], y, sh[2]), X, Z, r, rz, weights(y), SHIRT if sleeve else SKIN))
         u0 = 0.5 if side == 0 else 0.75
