@@ -88,7 +88,7 @@ void Main::start_client() {
         renderer = std::make_unique<Renderer3D>(renderer_options(*window, platform.renderer_kind()));
         // The 3D pass runs while a scene exists; the menus draw over the cleared frame.
         engine_.set_scene_pass([this](const ScenePass& pass) {
-            if (field) renderer->render(this, pass.width, pass.height, pass.framebuffer);
+            if (field || programs) renderer->render(this, pass.width, pass.height, pass.framebuffer);
         });
     }
     // The match audio node comes here, before the interface.
@@ -100,6 +100,12 @@ void Main::start_client() {
     editor->on_submit = [this](const std::string& text) { change_name(text); };
     apply_settings();
     home();
+    if (platform.is_android() && quality == Graphics::LOW && Graphics::compatibility(platform) &&
+        !startup->recovering) {
+        programs = std::make_unique<MobileMaterials>(files_.packed_dir());
+        programs->console = [this](const std::string& line) { say(line); };
+        programs->begin(this, &loading->retained, "assets/player_mobile.glb", [this] { return engine_.ticks_msec(); });
+    }
     if (startup->recovering) toast(PROTECTED_NOTICE);
     developer_options();
 }
@@ -185,6 +191,13 @@ void Main::process(double dt) {
 }
 
 void Main::frame(double dt) {
+    // The warm-up takes the whole frame, one step each, until it reports completion.
+    if (programs) {
+        if (programs->draw_next()) programs.reset();
+        ui->request_redraw();
+        run_script();
+        return;
+    }
     loading->reap();
     if (screen_ == "loading") {
         if (load_frame) load_frame();

@@ -26,6 +26,7 @@
 #include "engine/core/files.h"
 #include "engine/core/node.h"
 #include "online/network.h"
+#include "scene/mobile_materials.h"
 #include "shell/crash_guard.h"
 #include "shell/graphics.h"
 #include "shell/match_loader.h"
@@ -134,6 +135,9 @@ class Main final : public Node, public online::DuelShell {
     Viewport& viewport() { return renderer ? renderer->viewport : viewport_; }
     // Draws the 3D scene under the interface; none without a window.
     std::unique_ptr<Renderer3D> renderer;
+    // The start-up shader warm-up while it runs (the compact profile on the compatibility
+    // renderer); no screen is shown meanwhile.
+    std::unique_ptr<MobileMaterials> programs;
     std::unique_ptr<Match> match;  // `sim`: the current match, a throwaway one off matches
     Node* field = nullptr;         // the current scene, or none
 

@@ -253,6 +253,16 @@ void UI::draw(Canvas& canvas) {
 
 void UI::draw_screen() {
     hits.clear();
+    // The start-up warm-up: its own screen, whatever the screen value; no button.
+    if (root && root->programs) {
+        auto warmup = screens.find("startup");
+        if (warmup != screens.end() && warmup->second) {
+            warmup->second(*this);
+        } else {
+            image("assets/zarvo-cover.png", {0, 0, 1280, 720});
+        }
+        return;
+    }
     const std::string screen = root ? root->current_screen() : std::string("home");
     const Row* row = route(screen);
     auto drawn_by = screens.find(screen);

@@ -78,8 +78,9 @@ class UI final : public CanvasLayer {
     std::vector<int> panel_state;
     int64_t hud_draws = 0;
 
-    // Screens drawn by other modules, by screen value; a screen without one shows what the
-    // router draws around it (the fill, the bars), never a placeholder.
+    // Screens drawn by other modules, by screen value ("startup" is the start-up warm-up's
+    // screen); a screen without one shows what the router draws around it (the fill, the
+    // bars), never a placeholder.
     std::map<std::string, std::function<void(UI&)>, std::less<>> screens;
     // The crest of a team from the kit module, or null (then `shield` draws nothing).
     std::function<std::shared_ptr<Texture>(int team)> crest;

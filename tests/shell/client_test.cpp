@@ -373,6 +373,34 @@ TEST(Client, AProtectedStartAfterAnInterruptedMatchStart) {
     engine.tree().set_root(nullptr);
 }
 
+TEST(Client, TheStartUpWarmUpTakesFourFramesWithNoButton) {
+    ShellRun run(android_phone(3LL << 30, RendererKind::COMPATIBILITY));
+    ASSERT_TRUE(run.ok());
+    Main& root = *run.root;
+    EXPECT_EQ(root.quality, Graphics::LOW);
+    ASSERT_TRUE(root.programs);
+    for (int i = 0; i < 3; ++i) {
+        run.frame();
+        ASSERT_TRUE(root.programs) << i;
+        EXPECT_TRUE(run.ui().hits.empty());
+        run.click({100, 400});  // where "JUGAR PARTIDO" would be
+        EXPECT_EQ(root.current_screen(), "home");
+    }
+    run.frame();
+    EXPECT_FALSE(root.programs);
+    const auto line = std::find_if(run.lines.begin(), run.lines.end(), [](const std::string& l) {
+        return l.rfind("ZarvoGraphics: startup_programs_ms=", 0) == 0;
+    });
+    EXPECT_NE(line, run.lines.end());
+    run.frame();
+    EXPECT_FALSE(run.ui().hits.empty());  // the cover, from the frame after
+
+    // No warm-up with the mobile renderer, above LOW, or in a protected start.
+    ShellRun mobile(android_phone(3LL << 30, RendererKind::MOBILE));
+    ASSERT_TRUE(mobile.ok());
+    EXPECT_FALSE(mobile.root->programs);
+}
+
 TEST(Client, FocusLossPausesAnOfflineMatchOnly) {
     ShellRun run(desktop({"--test"}));
     ASSERT_TRUE(run.ok());
