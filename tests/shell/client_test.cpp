@@ -374,6 +374,13 @@ TEST(Client, AProtectedStartAfterAnInterruptedMatchStart) {
 }
 
 TEST(Client, TheStartUpWarmUpTakesFourFramesWithNoButton) {
+    // No warm-up with the mobile renderer. (One window at a time: each engine frees its GL
+    // objects in its own context.)
+    {
+        ShellRun mobile(android_phone(3LL << 30, RendererKind::MOBILE));
+        ASSERT_TRUE(mobile.ok());
+        EXPECT_FALSE(mobile.root->programs);
+    }
     ShellRun run(android_phone(3LL << 30, RendererKind::COMPATIBILITY));
     ASSERT_TRUE(run.ok());
     Main& root = *run.root;
@@ -394,11 +401,6 @@ TEST(Client, TheStartUpWarmUpTakesFourFramesWithNoButton) {
     EXPECT_NE(line, run.lines.end());
     run.frame();
     EXPECT_FALSE(run.ui().hits.empty());  // the cover, from the frame after
-
-    // No warm-up with the mobile renderer, above LOW, or in a protected start.
-    ShellRun mobile(android_phone(3LL << 30, RendererKind::MOBILE));
-    ASSERT_TRUE(mobile.ok());
-    EXPECT_FALSE(mobile.root->programs);
 }
 
 TEST(Client, FocusLossPausesAnOfflineMatchOnly) {
