@@ -17,7 +17,7 @@ void BM_PlayTickElevenHuman(benchmark::State& state) {
     shell.touch.begin_touch(-32, {0, 0}, 3);
     for (auto _ : state) {
         shell.play_tick(1.0 / 60);
-        if (shell.sim.finished) {
+        if (shell.sim().finished) {
             state.PauseTiming();
             shell.next_seed = 21;
             shell.begin("quick");
@@ -25,7 +25,7 @@ void BM_PlayTickElevenHuman(benchmark::State& state) {
             shell.touch.begin_touch(-32, {0, 0}, 3);
             state.ResumeTiming();
         }
-        benchmark::DoNotOptimize(shell.sim.ball);
+        benchmark::DoNotOptimize(shell.sim().ball);
     }
 }
 BENCHMARK(BM_PlayTickElevenHuman);

@@ -26,6 +26,72 @@
 
 namespace zarvo {
 
+// The root's fields the flow works on: the root keeps them, and every screen reads them.
+struct MatchFields {
+    int& team_a;
+    int& team_b;
+    int& venue;
+    int& format;
+    int& time_idx;
+    int& weather_idx;
+    bool& watch;
+    std::array<int, 2>& strip_choice;
+    int& drill;
+    std::string& mode;
+    int& local;
+    std::array<std::string, 2>& names;
+    std::array<std::string, 2>& colors;
+    std::array<int, 2>& variants;
+    std::vector<PlayerRecord>& squad;
+    std::vector<PlayerRecord>& visitors;
+    std::unique_ptr<Match>& match;
+    int& sponsor_round;
+    std::string& summary;
+    int& subs;
+    std::vector<int>& used;
+    int& last_goal;
+    int& last_half;
+    bool& shooting_view;
+    double& shot_clock;
+    double& intro_left;
+    double& opening_ad;
+    bool& clip;
+    double& clip_time;
+    bool& kick_demo;
+};
+
+// Storage of those fields with the root's initial values, for a flow of its own (tests,
+// benchmarks).
+struct MatchFieldStore {
+    int team_a = 0, team_b = 1, venue = 1, format = 1, time_idx = 0, weather_idx = 0;
+    bool watch = false;
+    std::array<int, 2> strip_choice{-1, -1};
+    int drill = 0;
+    std::string mode = "quick";
+    int local = 0;
+    std::array<std::string, 2> names, colors;
+    std::array<int, 2> variants{0, 0};
+    std::vector<PlayerRecord> squad, visitors;
+    std::unique_ptr<Match> match = std::make_unique<Match>();
+    int sponsor_round = -1;
+    std::string summary;
+    int subs = 0;
+    std::vector<int> used;
+    int last_goal = 0, last_half = 0;
+    bool shooting_view = false;
+    double shot_clock = 0, intro_left = 0, opening_ad = 0;
+    bool clip = false;
+    double clip_time = 0;
+    bool kick_demo = false;
+
+    MatchFields fields() {
+        return {team_a,  team_b,   venue,     format,   time_idx,      weather_idx, watch,     strip_choice,
+                drill,   mode,     local,     names,    colors,        variants,    squad,     visitors,
+                match,   sponsor_round, summary, subs,  used,          last_goal,   last_half, shooting_view,
+                shot_clock, intro_left, opening_ad, clip, clip_time,   kick_demo};
+    }
+};
+
 // The kit table's rules as the set-up uses them.
 class KitRules {
   public:
@@ -55,38 +121,49 @@ class MatchFlow : public TouchHost {
     static constexpr double CLIENT_TEST_GRACE = 15.0;  // s after the result at most before quitting
     static constexpr const char* LOAD_FAILED = "No se pudo cargar el estadio. Vuelve a intentarlo.";
 
-    MatchFlow();
+    explicit MatchFlow(const MatchFields& fields);
     ~MatchFlow() override;
 
-    // ---- Menu choices (written by the dispatcher) ----
-    int team_a = 0, team_b = 1;  // home and away team ids
-    int venue = 1;               // 0..15
-    int format = 1;              // 1 eleven a side, 0 five a side
-    int time_idx = 0;            // half length choice 0..2
-    int weather_idx = 0;         // 0 "Mixto", 1 "Seco", 2 "Lluvia"
-    bool watch = false;          // the friendly is computer against computer
-    std::array<int, 2> strip_choice{-1, -1};
-    int drill = 0;  // 0 passing, 1 shooting, 2 penalties
+    // ---- Menu choices (written by the dispatcher), the root's ----
+    int& team_a;
+    int& team_b;                     // home and away team ids
+    int& venue;                      // 0..15
+    int& format;                     // 1 eleven a side, 0 five a side
+    int& time_idx;                   // half length choice 0..2
+    int& weather_idx;                // 0 "Mixto", 1 "Seco", 2 "Lluvia"
+    bool& watch;                     // the friendly is computer against computer
+    std::array<int, 2>& strip_choice;  // chosen kit variant per side, −1 automatic
+    int& drill;                      // 0 passing, 1 shooting, 2 penalties
 
-    // ---- The current (or last) match ----
-    std::string mode = "quick";
-    int local = 0;
-    std::array<std::string, 2> names;
-    std::array<std::string, 2> colors;
-    std::array<int, 2> variants{0, 0};
-    std::vector<PlayerRecord> squad, visitors;
-    Match sim;
+    // ---- The current (or last) match, the root's ----
+    std::string& mode;
+    int& local;
+    std::array<std::string, 2>& names;
+    std::array<std::string, 2>& colors;
+    std::array<int, 2>& variants;
+    std::vector<PlayerRecord>& squad;
+    std::vector<PlayerRecord>& visitors;
+    std::unique_ptr<Match>& match;  // `sim`
+    int& sponsor_round;
+    std::string& summary;
+    int& subs;
+    std::vector<int>& used;
+    int& last_goal;
+    int& last_half;
+    bool& shooting_view;
+    double& shot_clock;
+    double& intro_left;
+    double& opening_ad;
+    bool& clip;  // "--clip"
+    double& clip_time;
+    bool& kick_demo;
+
+    Match& sim() { return *match; }
+    const Match& sim() const { return *match; }
+
+    // ---- The flow's own ----
     std::unique_ptr<MatchReplays> interval;
     std::unique_ptr<MatchField> field;
-    int sponsor_round = -1;
-    std::string summary;
-    int subs = 0;
-    std::vector<int> used;
-    int last_goal = 0, last_half = 0;
-    bool shooting_view = false;
-    double shot_clock = 0.0;
-    double intro_left = 0.0;
-    double opening_ad = 0.0;
     std::unique_ptr<MatchTimer> timing;
     std::optional<uint64_t> next_seed;  // seeds the next match (tests and scripted runs); fresh otherwise
 
@@ -94,9 +171,6 @@ class MatchFlow : public TouchHost {
     TouchLayer touch{*this};
 
     // ---- Scripted runs ----
-    bool clip = false;         // "--clip"
-    double clip_time = 0.0;
-    bool kick_demo = false;
     bool clip_friendly = false;
     bool clip_shot = false;
     bool clip_muted = false;
@@ -135,7 +209,8 @@ class MatchFlow : public TouchHost {
     void frame(double dt);
     // The match screen's part of the frame.
     void match_frame(double dt);
-    // The scripted demonstration and the client test's wait.
+    // The scripted demonstration (its clock moved on by the caller) and the client
+    // test's wait for the end.
     void script_frame(double dt);
 
     // ---- Dispatcher ids ----
@@ -148,7 +223,7 @@ class MatchFlow : public TouchHost {
     void substitute(int place);
 
     // ---- TouchHost, answered from the match ----
-    Match* live_match() override { return sim.players.empty() ? nullptr : &sim; }
+    Match* live_match() override { return match && !match->players.empty() ? match.get() : nullptr; }
     int local_side() const override { return local; }
     double intro_remaining() const override { return intro_left; }
     bool halftime_show() const override { return interval && interval->active(); }

@@ -16,6 +16,7 @@ void MatchFlow::tick_match(double dt) {
 }
 
 void MatchFlow::play_tick(double dt) {
+    if (!match) return;
     const bool online = mode == "online";
     MatchAudio* audio = sound();
 
@@ -25,12 +26,12 @@ void MatchFlow::play_tick(double dt) {
         return;
     }
     // 2. Half-time.
-    if (sim.interval_left > 0.0 || (interval && interval->active())) {
-        if (!online) sim.step(dt);
-        if (sim.interval_left > 0.0) {
+    if (sim().interval_left > 0.0 || (interval && interval->active())) {
+        if (!online) sim().step(dt);
+        if (sim().interval_left > 0.0) {
             if (interval) interval->tick();
         } else {
-            last_half = sim.half;
+            last_half = sim().half;
             if (interval) {
                 interval->finish();
             } else {
@@ -41,50 +42,50 @@ void MatchFlow::play_tick(double dt) {
         }
         return;
     }
-    if (sim.players.empty()) return;
+    if (sim().players.empty()) return;
 
     // 3-4. The local side's command.
     touch.key_move();
     const Command cmd = touch.command();
-    sim.commands[static_cast<size_t>(local & 1)] = cmd;
+    sim().commands[static_cast<size_t>(local & 1)] = cmd;
 
     // 5. The step, or the duel's send; the drills' end rules.
-    const int n = sim.n;
+    const int n = sim().n;
     if (online) {
         net_send_cmd(cmd);
     } else {
-        sim.step(dt);
-        if (mode == "drill" && !sim.finished) {
-            if (drill == 0 && sim.done_pass >= 5) sim.end_game();
-            if (drill == 1 && sim.score[0] > 0 && sim.freeze < 0.35) sim.end_game();
+        sim().step(dt);
+        if (mode == "drill" && !sim().finished) {
+            if (drill == 0 && sim().done_pass >= 5) sim().end_game();
+            if (drill == 1 && sim().score[0] > 0 && sim().freeze < 0.35) sim().end_game();
         }
     }
     // 6. The shooting drill's reset clock.
-    if (mode == "drill" && drill == 1 && sim.score[0] == 0) {
+    if (mode == "drill" && drill == 1 && sim().score[0] == 0) {
         const int striker = n - 1;
-        if (sim.owner != striker || sim.players[static_cast<size_t>(striker)].kick > 0.0) shot_clock += dt;
-        if (shot_clock > STRIKER_RESET && !sim.finished) place_striker();
+        if (sim().owner != striker || sim().players[static_cast<size_t>(striker)].kick > 0.0) shot_clock += dt;
+        if (shot_clock > STRIKER_RESET && !sim().finished) place_striker();
     }
     // 7. The half-time show opens.
-    if (sim.interval_left > 0.0) {
+    if (sim().interval_left > 0.0) {
         if (interval) interval->tick();
         return;
     }
     // 8-11. Recorder, narrator, crowd.
     if (interval) interval->record(dt);
-    if (sim.half != last_half) {
-        last_half = sim.half;
-        if (audio && sim.half == 1) audio->request("half", 3);
-        if (audio && sim.half >= 2) audio->request("extra", 3);
+    if (sim().half != last_half) {
+        last_half = sim().half;
+        if (audio && sim().half == 1) audio->request("half", 3);
+        if (audio && sim().half >= 2) audio->request("extra", 3);
     }
-    if (audio) audio->action(sim);
-    const int goals = sim.score[0] + sim.score[1];
+    if (audio) audio->action(sim());
+    const int goals = sim().score[0] + sim().score[1];
     if (goals > last_goal) {
         last_goal = goals;
         if (audio) audio->crowd_rise();
     }
     // 12. The end.
-    if (sim.finished) finish();
+    if (sim().finished) finish();
 }
 
 void MatchFlow::frame(double dt) {
@@ -98,12 +99,14 @@ void MatchFlow::frame(double dt) {
     }
     screen_frame(dt);
     if (current_screen() == "match") match_frame(dt);
+    if (clip) clip_time += dt;
     script_frame(dt);
     refresh();
     if (timing && current_screen() == "match") timing->finish_frame(now_us());
 }
 
 void MatchFlow::match_frame(double dt) {
+    if (!match) return;
     const bool show = interval && interval->active();
     const bool replay = interval && interval->quick();
 
@@ -111,10 +114,10 @@ void MatchFlow::match_frame(double dt) {
     if (field && field->compact()) {
         if (timing) {
             timing->begin_frame(now_us());
-            if (sim.rainy && field->rain_emitting()) timing->count_rain();
+            if (sim().rainy && field->rain_emitting()) timing->count_rain();
             if (!touch.sticks.empty() && !touch.fingers.empty()) timing->count_multitouch();
         }
-        const bool live = intro_left <= 0.0 && !show && !replay && sim.interval_left <= 0.0 && sim.freeze <= 0.0;
+        const bool live = intro_left <= 0.0 && !show && !replay && sim().interval_left <= 0.0 && sim().freeze <= 0.0;
         if (live) {
             budget_sample(now_us(), touch.fingers.empty() && touch.sticks.empty());
         } else {
@@ -127,7 +130,7 @@ void MatchFlow::match_frame(double dt) {
     if (field) field->set_intro_distance(intro_left);
     // 4. The opening banner: gone with the first goal or the first half; at most 0.1 s a frame.
     if (intro_left <= 0.0 && opening_ad > 0.0) {
-        if (sim.half > 0 || sim.score[0] != 0 || sim.score[1] != 0) {
+        if (sim().half > 0 || sim().score[0] != 0 || sim().score[1] != 0) {
             opening_ad = 0.0;
         } else {
             opening_ad = std::max(0.0, opening_ad - std::min(std::max(dt, 0.0), 0.1));
@@ -147,12 +150,12 @@ void MatchFlow::match_frame(double dt) {
                 field->intro(RUN_IN - intro_left, dt);
             } else if (interval && field->scorer() >= 0) {
                 interval->goal_scene();
-            } else if (interval && sim.shootout && interval->short_hit()) {
+            } else if (interval && sim().shootout && interval->short_hit()) {
                 interval->goal_scene();
             } else {
                 if (field->goal_net_active() != 0) field->clear_goal_net();
                 if (shooting_view && shot_clock < DRILL_CAMERA) {
-                    field->training_camera(sim.n - 1);
+                    field->training_camera(sim().n - 1);
                 } else if (interval) {
                     interval->record_pose();
                 }
@@ -163,7 +166,7 @@ void MatchFlow::match_frame(double dt) {
     }
     // 7. The crash guard's release once the pitch is on screen.
     const bool clock_needed = mode == "quick" || mode == "event";
-    if (intro_left <= 0.0 && (!clock_needed || sim.seconds > 0.0)) on_pitch(frames_drawn());
+    if (intro_left <= 0.0 && (!clock_needed || sim().seconds > 0.0)) on_pitch(frames_drawn());
 }
 
 void MatchFlow::script_frame(double dt) {
@@ -180,12 +183,11 @@ void MatchFlow::script_frame(double dt) {
         }
     }
     if (!clip) return;
-    clip_time += dt;
     if (clip_time > 3.2 && !clip_friendly && current_screen() == "home") {
         clip_friendly = true;
         watch = true;
         begin("quick");
-        sim.seed_rng.seed(39);
+        sim().seed_rng.seed(39);
     }
     if (clip_time > 13.45 && !kick_demo) {
         kick_demo = true;
@@ -196,7 +198,7 @@ void MatchFlow::script_frame(double dt) {
     // One scripted shot, in the first frame at or after 14.4 s.
     if (kick_demo && !clip_shot && clip_time >= 14.4 && current_screen() == "match") {
         clip_shot = true;
-        sim.action(0, "shoot", 0.62, {1.0, -0.87});
+        sim().action(0, "shoot", 0.62, {1.0, -0.87});
     }
     if (clip_time > 15.95 && !clip_muted) {
         clip_muted = true;

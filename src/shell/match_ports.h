@@ -11,15 +11,10 @@
 #include <vector>
 
 #include "club/career.h"
+#include "shell/match_loader.h"
 #include "simulation/match.h"
 
 namespace zarvo {
-
-// One step of a scene's build plan, run on the main thread by the paced loader.
-struct LoadTask {
-    std::string name;  // the operation's name, "add_player" for one match player
-    std::function<void()> run;
-};
 
 // What the shell gives a new match scene before it is built.
 struct FieldSetup {

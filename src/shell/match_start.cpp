@@ -58,7 +58,37 @@ std::string clash_color(const std::string& home, const std::string& away) {
     return h0 > 0.28 && h0 < 0.8 ? "ff3d68" : "1d4bfc";
 }
 
-MatchFlow::MatchFlow() = default;
+MatchFlow::MatchFlow(const MatchFields& f)
+    : team_a(f.team_a),
+      team_b(f.team_b),
+      venue(f.venue),
+      format(f.format),
+      time_idx(f.time_idx),
+      weather_idx(f.weather_idx),
+      watch(f.watch),
+      strip_choice(f.strip_choice),
+      drill(f.drill),
+      mode(f.mode),
+      local(f.local),
+      names(f.names),
+      colors(f.colors),
+      variants(f.variants),
+      squad(f.squad),
+      visitors(f.visitors),
+      match(f.match),
+      sponsor_round(f.sponsor_round),
+      summary(f.summary),
+      subs(f.subs),
+      used(f.used),
+      last_goal(f.last_goal),
+      last_half(f.last_half),
+      shooting_view(f.shooting_view),
+      shot_clock(f.shot_clock),
+      intro_left(f.intro_left),
+      opening_ad(f.opening_ad),
+      clip(f.clip),
+      clip_time(f.clip_time),
+      kick_demo(f.kick_demo) {}
 MatchFlow::~MatchFlow() = default;
 
 void MatchFlow::log(const std::string& line) {
@@ -158,15 +188,16 @@ void MatchFlow::begin(const std::string& kind, int s) {
     // 5. The match.
     Career& career = store().data;
     const int form = team_a == career.club ? career.form : 0;
-    sim = Match{};
-    sim.setup(count, length, career.settings[0], cup, form, kind == "online", next_seed);
+    if (!match) match = std::make_unique<Match>();
+    sim() = Match{};
+    sim().setup(count, length, career.settings[0], cup, form, kind == "online", next_seed);
     next_seed.reset();
 
     // 6-7. Weather, half-time show, club ids.
-    if (kind == "quick" && weather_idx == 1) sim.rainy = false;
-    if (kind == "quick" && weather_idx == 2) sim.rainy = true;
-    sim.interval_enabled = kind != "drill";
-    sim.club_ids = {team_a, team_b};
+    if (kind == "quick" && weather_idx == 1) sim().rainy = false;
+    if (kind == "quick" && weather_idx == 2) sim().rainy = true;
+    sim().interval_enabled = kind != "drill";
+    sim().club_ids = {team_a, team_b};
 
     // 8-9. Names, colours and kits.
     const Club& club = store();
@@ -184,16 +215,16 @@ void MatchFlow::begin(const std::string& kind, int s) {
     }
 
     // 11-12. Mentality and who plays.
-    sim.tactics[0] = team_a == career.club && kind != "online" ? std::clamp(career.tactic, 0, 2) : 1;
-    sim.tactics[1] = 1;
-    if (kind == "quick" && watch) sim.humans = {false, false};
+    sim().tactics[0] = team_a == career.club && kind != "online" ? std::clamp(career.tactic, 0, 2) : 1;
+    sim().tactics[1] = 1;
+    if (kind == "quick" && watch) sim().humans = {false, false};
 
     // 13. Levels, identities, shirt numbers.
-    const int n = sim.n;
+    const int n = sim().n;
     for (int side = 0; side < 2; ++side) {
         const std::vector<PlayerRecord>& list = side == 0 ? squad : visitors;
         for (int i = 0; i < n && i < static_cast<int>(list.size()); ++i) {
-            PlayerState& p = sim.players[static_cast<size_t>(i + side * n)];
+            PlayerState& p = sim().players[static_cast<size_t>(i + side * n)];
             const PlayerRecord& r = list[static_cast<size_t>(i)];
             p.level = r.level;
             p.identity = static_cast<int>(r.id);
@@ -203,21 +234,21 @@ void MatchFlow::begin(const std::string& kind, int s) {
 
     // 14. Drills.
     if (kind == "drill" && drill == 2) {
-        sim.shootout = true;
-        sim.freeze = 0.0;
-        sim.prepare_penalty(0);
+        sim().shootout = true;
+        sim().freeze = 0.0;
+        sim().prepare_penalty(0);
     } else if (kind == "drill" && drill == 1) {
         place_striker();
     }
 
     // 15. The demonstration plays in the rain at venue 3.
     if (clip) {
-        sim.rainy = true;
+        sim().rainy = true;
         venue = 3;
     }
 
     // 16. Sponsor rotation.
-    if (!sim.interval_enabled) {
+    if (!sim().interval_enabled) {
         sponsor_round = -1;
     } else if (!reconnect) {
         const int stored = career.sponsor_round.value_or(0);
@@ -238,22 +269,22 @@ void MatchFlow::begin(const std::string& kind, int s) {
 }
 
 void MatchFlow::place_striker() {
-    if (sim.players.empty()) return;
-    const int n = sim.n;
-    const double d = sim.sign_for(0);
-    sim.kickoff(0);
-    sim.freeze = 0.0;
-    PlayerState& striker = sim.players[static_cast<size_t>(n - 1)];
-    striker.p = {d * (sim.w - 16.0), 0.15};
+    if (sim().players.empty()) return;
+    const int n = sim().n;
+    const double d = sim().sign_for(0);
+    sim().kickoff(0);
+    sim().freeze = 0.0;
+    PlayerState& striker = sim().players[static_cast<size_t>(n - 1)];
+    striker.p = {d * (sim().w - 16.0), 0.15};
     striker.v = {};
     striker.face = {d, 0.0};
-    sim.ball = {striker.p.x + d * 0.49, 0.15};
-    sim.vel = {};
-    sim.vz = 0.0;
-    sim.height = Match::BALL_RADIUS;
-    sim.give(n - 1);
-    for (int j = n + 1; j < 2 * n; ++j) sim.players[static_cast<size_t>(j)].p.x = d * 12.0;
-    sim.banner.clear();
+    sim().ball = {striker.p.x + d * 0.49, 0.15};
+    sim().vel = {};
+    sim().vz = 0.0;
+    sim().height = Match::BALL_RADIUS;
+    sim().give(n - 1);
+    for (int j = n + 1; j < 2 * n; ++j) sim().players[static_cast<size_t>(j)].p.x = d * 12.0;
+    sim().banner.clear();
     shot_clock = 0.0;
     shooting_view = true;
 }
@@ -272,9 +303,9 @@ void MatchFlow::reset_field(bool paced_build) {
         for (const PlayerRecord& r : *list) setup.shirt_players[r.id] = r;
     field->prepare(setup);
     if (paced_build) {
-        loader_start(*field, field->plan(sim, venue, colors));
+        loader_start(*field, field->plan(sim(), venue, colors));
     } else {
-        field->build(sim, venue, colors);
+        field->build(sim(), venue, colors);
     }
     if (field->compact()) budget_reset();
     field->set_view(clip ? 2 : store().data.settings[1]);
@@ -316,13 +347,13 @@ void MatchFlow::cancel_loading(bool failed) {
 void MatchFlow::start_play(const std::string& kind, bool reconnect, bool read_done) {
     timing = field && field->compact() ? make_timing(hud_redraws()) : nullptr;
     intro_left = std::max(0.0, intro_length(kind));
-    opening_ad = sim.interval_enabled && !reconnect && !clip ? OPENING_AD : 0.0;
+    opening_ad = sim().interval_enabled && !reconnect && !clip ? OPENING_AD : 0.0;
     if (device().is_android())
         log("ZarvoMatch: " + driver_name() + " / " + level_label() + " / " + (intro_left > 0.0 ? "intro" : "direct"));
     go("match");
     if (MatchAudio* audio = sound()) {
         audio->play(2080);
-        audio->start_game(sim.rainy, names, {squad, visitors}, sponsor_round);
+        audio->start_game(sim().rainy, names, {squad, visitors}, sponsor_round);
         if (read_done) audio->clear_first_read();
     }
 }
@@ -330,11 +361,11 @@ void MatchFlow::start_play(const std::string& kind, bool reconnect, bool read_do
 bool MatchFlow::drill_passed() const {
     switch (drill) {
         case 0:
-            return sim.done_pass >= 5;
+            return sim().done_pass >= 5;
         case 1:
-            return sim.score[0] > 0;
+            return sim().score[0] > 0;
         default:
-            return sim.score[0] > sim.score[1] || (sim.score[0] == sim.score[1] && sim.pens[0] > sim.pens[1]);
+            return sim().score[0] > sim().score[1] || (sim().score[0] == sim().score[1] && sim().pens[0] > sim().pens[1]);
     }
 }
 
@@ -347,9 +378,9 @@ void MatchFlow::finish() {
     }
     Club& club = store();
     if (mode == "event") {
-        const ScorePair score{sim.score[0], sim.score[1]};
+        const ScorePair score{sim().score[0], sim().score[1]};
         std::optional<ScorePair> pens;
-        if (sim.shootout) pens = ScorePair{sim.pens[0], sim.pens[1]};
+        if (sim().shootout) pens = ScorePair{sim().pens[0], sim().pens[1]};
         const bool resolved = Championship::resolve_day(club.data, score, pens);
         const bool saved = resolved && club.save();
         const int64_t reward = club.data.event ? club.data.event->reward : 0;
@@ -373,7 +404,7 @@ void MatchFlow::finish() {
     go("result");
     if (audio) audio->outro();
     if (client_test) {
-        log("ZARVO_RESULT [" + std::to_string(sim.score[0]) + ", " + std::to_string(sim.score[1]) + "]");
+        log("ZARVO_RESULT [" + std::to_string(sim().score[0]) + ", " + std::to_string(sim().score[1]) + "]");
         net_close();
         result_wait = 0.0;
         quit_at = -1.0;
@@ -384,17 +415,17 @@ bool MatchFlow::silent_tap(const std::string& id) {
     const bool on_match = current_screen() == "match";
     const bool offline = mode != "online";
     if (id == "second_half") {
-        if (on_match && offline && sim.interval_left > Match::COUNTDOWN) {
-            sim.interval_left = Match::COUNTDOWN;
+        if (on_match && offline && sim().interval_left > Match::COUNTDOWN) {
+            sim().interval_left = Match::COUNTDOWN;
             if (interval) interval->tick();
         }
         return true;
     }
     if (id == "skip_goal") {
-        if (on_match && offline && sim.pending == "center" && sim.freeze > 0.0) {
+        if (on_match && offline && sim().pending == "center" && sim().freeze > 0.0) {
             if (interval) interval->end_quick();
             if (MatchAudio* audio = sound()) audio->skip_goal();
-            sim.resume_play();
+            sim().resume_play();
             touch.clear_inputs();
         }
         return true;
@@ -427,10 +458,10 @@ bool MatchFlow::match_tap(const std::string& id) {
             begin("drill");
         }
     } else if (id == "pause") {
-        sim.paused = true;
+        sim().paused = true;
         go("pause");
     } else if (id == "resume") {
-        sim.paused = false;
+        sim().paused = false;
         go("match");
     } else if (id == "leave") {
         if (mode == "online") net_close();
@@ -440,9 +471,9 @@ bool MatchFlow::match_tap(const std::string& id) {
             home();
         }
     } else if (id == "mentality") {
-        int& t = sim.tactics[static_cast<size_t>(local & 1)];
+        int& t = sim().tactics[static_cast<size_t>(local & 1)];
         t = mod(t + 1, 3);
-        if (static_cast<size_t>(local) < sim.brains.size()) sim.brains[static_cast<size_t>(local)].next_scan = 0.0;
+        if (static_cast<size_t>(local) < sim().brains.size()) sim().brains[static_cast<size_t>(local)].next_scan = 0.0;
     } else if (id.rfind("sub", 0) == 0 && id.size() > 3) {
         if (const std::optional<int> place = number_after(id, 3)) substitute(*place);
     } else {
@@ -452,7 +483,7 @@ bool MatchFlow::match_tap(const std::string& id) {
 }
 
 void MatchFlow::substitute(int place) {
-    if (place < 0 || place >= static_cast<int>(squad.size()) || sim.players.empty()) return;
+    if (place < 0 || place >= static_cast<int>(squad.size()) || sim().players.empty()) return;
     int& selected = selection();
     if (selected < 0 || selected >= static_cast<int>(squad.size()) || (place < 11) == (selected < 11)) {
         selected = place;
@@ -460,21 +491,21 @@ void MatchFlow::substitute(int place) {
     }
     const int a = std::min(place, selected), b = std::max(place, selected);
     selected = -1;
-    if (sim.booking && sim.booking->id == a) {
+    if (sim().booking && sim().booking->id == a) {
         toast("Espera a que el árbitro termine de mostrar la tarjeta");
         return;
     }
     const bool keeper_ok = (a == 0) == (squad[static_cast<size_t>(b)].pos == "POR");
     const bool used_before = std::find(used.begin(), used.end(), b) != used.end();
     // A place at or beyond the side's player count is not on the pitch (five a side).
-    if (subs >= MAX_SUBS || used_before || !keeper_ok || a >= sim.n ||
-        sim.players[static_cast<size_t>(a)].cards >= 2) {
+    if (subs >= MAX_SUBS || used_before || !keeper_ok || a >= sim().n ||
+        sim().players[static_cast<size_t>(a)].cards >= 2) {
         toast("Cambio no disponible");
         return;
     }
     std::swap(squad[static_cast<size_t>(a)], squad[static_cast<size_t>(b)]);
     const PlayerRecord& in = squad[static_cast<size_t>(a)];
-    PlayerState& p = sim.players[static_cast<size_t>(a)];
+    PlayerState& p = sim().players[static_cast<size_t>(a)];
     p.num = in.shirt.value_or(b + 1);
     p.cards = 0;
     p.level = in.level;

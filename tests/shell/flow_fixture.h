@@ -162,12 +162,17 @@ class FakeTimer final : public MatchTimer {
     Calls& calls_;
 };
 
-class TestShell : public MatchFlow {
+// The root's fields, made before the flow that refers to them.
+struct HeldFields {
+    MatchFieldStore held;
+};
+
+class TestShell : public HeldFields, public MatchFlow {
   public:
-    TestShell() : club_("/nonexistent", false) {}
+    TestShell() : MatchFlow(held.fields()), club_("/nonexistent", false) {}
     // A store whose files are `io` (a save that fails, for one).
     explicit TestShell(std::unique_ptr<SaveIo> io)
-        : club_("/nonexistent", true, std::move(io), [](std::string_view) {}) {}
+        : MatchFlow(held.fields()), club_("/nonexistent", true, std::move(io), [](std::string_view) {}) {}
     // The doubles record into `calls`, which goes before the base's handles would.
     ~TestShell() override {
         field.reset();

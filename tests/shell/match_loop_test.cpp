@@ -13,16 +13,16 @@ TEST(Tick, NothingMovesDuringTheIntro) {
     shell.intro = 7.85;
     shell.begin("quick");
     ASSERT_EQ(shell.intro_left, 7.85);
-    const Match before = shell.sim;
+    const Match before = shell.sim();
     shell.calls.clear();
     shell.run_ticks(7.8);
-    EXPECT_EQ(shell.sim.tick, before.tick);
-    EXPECT_EQ(shell.sim.ball, before.ball);
+    EXPECT_EQ(shell.sim().tick, before.tick);
+    EXPECT_EQ(shell.sim().ball, before.ball);
     EXPECT_EQ(shell.calls.count("interval.record"), 0);
     EXPECT_EQ(shell.calls.count("audio.action"), 0);
     shell.run_ticks(0.1);
     EXPECT_EQ(shell.intro_left, 0.0);
-    EXPECT_GT(shell.sim.tick, 0);
+    EXPECT_GT(shell.sim().tick, 0);
     EXPECT_GT(shell.calls.count("interval.record"), 0);
     EXPECT_GT(shell.calls.count("audio.action"), 0);
 }
@@ -33,12 +33,12 @@ TEST(Tick, ThePassingDrillEndsInTheTickOfTheFifthPass) {
     shell.drill = 0;
     shell.begin("drill");
     shell.run_ticks(1.0);
-    shell.sim.done_pass = 4;
+    shell.sim().done_pass = 4;
     shell.run_ticks(1.0);
-    EXPECT_FALSE(shell.sim.finished);
-    shell.sim.done_pass = 5;
+    EXPECT_FALSE(shell.sim().finished);
+    shell.sim().done_pass = 5;
     shell.play_tick(1.0 / 60);
-    EXPECT_TRUE(shell.sim.finished);
+    EXPECT_TRUE(shell.sim().finished);
     EXPECT_EQ(shell.screen, "result");
     EXPECT_EQ(shell.summary, "Objetivo cumplido   ·   +100 monedas");
 }
@@ -47,7 +47,7 @@ TEST(Tick, TheShootingDrillPlacesItsStrikerAgainAndEndsBeforeTheGoalPauseDoes) {
     TestShell shell;
     shell.drill = 1;
     shell.begin("drill");
-    Match& m = shell.sim;
+    Match& m = shell.sim();
     const int striker = m.n - 1;
     // He keeps the ball: the clock stands.
     shell.run_ticks(2.5);
@@ -83,9 +83,9 @@ void play_out(TestShell& shell, bool show) {
     shell.watch = true;
     shell.next_seed = 5;
     shell.begin("quick");
-    shell.sim.duration = 3.0;
-    shell.sim.knockout = true;
-    shell.sim.interval_enabled = show;
+    shell.sim().duration = 3.0;
+    shell.sim().knockout = true;
+    shell.sim().interval_enabled = show;
     for (int i = 0; i < 60 * 600 && shell.screen == "match"; ++i) shell.tick_match(1.0 / 60);
 }
 
@@ -93,8 +93,8 @@ TEST(Tick, TheHalfAndExtraTimeCommentsComeOnceEach) {
     TestShell shell;
     shell.with_audio = true;
     play_out(shell, false);
-    ASSERT_TRUE(shell.sim.finished);
-    ASSERT_EQ(shell.sim.half, 3) << "the seed should give a level match into extra time";
+    ASSERT_TRUE(shell.sim().finished);
+    ASSERT_EQ(shell.sim().half, 3) << "the seed should give a level match into extra time";
     EXPECT_EQ(shell.calls.count("audio.request half 3"), 1);
     EXPECT_EQ(shell.calls.count("audio.request extra 3"), 2);  // each extra-time half, once
     EXPECT_EQ(shell.calls.count("audio.outro"), 1);  // finish once
@@ -104,7 +104,7 @@ TEST(Tick, TheHalfAndExtraTimeCommentsComeOnceEach) {
     TestShell shown;
     shown.with_audio = true, shown.with_scene = true;
     play_out(shown, true);
-    ASSERT_TRUE(shown.sim.finished);
+    ASSERT_TRUE(shown.sim().finished);
     EXPECT_EQ(shown.calls.count("audio.request half 3"), 0);
     EXPECT_EQ(shown.calls.count("interval.finish"), 1);
     EXPECT_GT(shown.calls.count("interval.tick"), 60);
@@ -118,16 +118,16 @@ TEST(Tick, TheCommandAndGoalsReachTheMatchAndTheCrowd) {
     shell.keys = {KEY_RIGHT};
     shell.touch.begin_touch(-KEY_SPACE, {0, 0}, 3);
     shell.run_ticks(0.05);
-    EXPECT_EQ(shell.sim.commands[0].move, (Vec2{1, 0}));
-    EXPECT_TRUE(shell.sim.commands[0].run);
-    shell.sim.score[1] = 1;
+    EXPECT_EQ(shell.sim().commands[0].move, (Vec2{1, 0}));
+    EXPECT_TRUE(shell.sim().commands[0].run);
+    shell.sim().score[1] = 1;
     shell.run_ticks(0.05);
     EXPECT_EQ(shell.calls.count("audio.crowd_rise"), 1);
     // Online the command goes out and the mirror is not stepped.
     shell.begin("online");
-    const int64_t ticks = shell.sim.tick;
+    const int64_t ticks = shell.sim().tick;
     shell.run_ticks(0.5);
-    EXPECT_EQ(shell.sim.tick, ticks);
+    EXPECT_EQ(shell.sim().tick, ticks);
     EXPECT_EQ(shell.calls.count("net.send_cmd"), 30);
     // Off the match screen the tick does nothing.
     shell.screen = "pause";
@@ -176,11 +176,11 @@ TEST_F(Frames, TheSceneShowsTheFirstCaseThatApplies) {
     shell.frame(0.016);
     EXPECT_EQ(scene_calls(), (List{"interval.show_quick", "field.update", "interval.goal_scene"}));
     f.scorer_index = -1;
-    shell.sim.shootout = true;
+    shell.sim().shootout = true;
     r.hit = true;
     shell.frame(0.016);
     EXPECT_EQ(scene_calls(), (List{"interval.show_quick", "field.update", "interval.goal_scene"}));
-    shell.sim.shootout = false;
+    shell.sim().shootout = false;
     f.net = 1;
     shell.frame(0.016);
     EXPECT_EQ(scene_calls(),
@@ -204,10 +204,10 @@ TEST_F(Frames, TheOpeningBannerCountsDownAtMostATenthAFrame) {
     shell.frame(0.05);
     EXPECT_NEAR(shell.opening_ad, 4.65, 1e-9);
     shell.screen = "match";
-    shell.sim.score[0] = 1;
+    shell.sim().score[0] = 1;
     shell.frame(0.01);
     EXPECT_EQ(shell.opening_ad, 0.0);
-    shell.opening_ad = 2, shell.sim.score[0] = 0, shell.sim.half = 1;
+    shell.opening_ad = 2, shell.sim().score[0] = 0, shell.sim().half = 1;
     shell.frame(0.01);
     EXPECT_EQ(shell.opening_ad, 0.0);
 }
@@ -222,7 +222,7 @@ TEST_F(Frames, StallsAndTheCrashGuardsRelease) {
     shell.calls.clear();
     shell.frame(0.016);
     EXPECT_EQ(shell.calls.count("guard.on_pitch"), 0);
-    shell.sim.seconds = 0.1;
+    shell.sim().seconds = 0.1;
     shell.frame(0.016);
     EXPECT_EQ(shell.calls.count("guard.on_pitch"), 1);
 }
@@ -253,8 +253,8 @@ TEST(FrameOrder, ACompactMatchSamplesTimingAndResolutionInLivePlayOnly) {
     shell.begin("quick");
     shell.frame(0.03);  // the load
     ASSERT_EQ(shell.screen, "match");
-    shell.sim.freeze = 0;
-    shell.sim.rainy = true;
+    shell.sim().freeze = 0;
+    shell.sim().rainy = true;
     shell.scene()->raining = true;
     shell.calls.clear();
     shell.frame(0.03);
@@ -268,7 +268,7 @@ TEST(FrameOrder, ACompactMatchSamplesTimingAndResolutionInLivePlayOnly) {
     shell.frame(0.03);
     EXPECT_EQ(shell.calls.count("timing.multitouch"), 1);
     EXPECT_EQ(shell.calls.count("budget.sample 0"), 1);
-    shell.sim.freeze = 2;
+    shell.sim().freeze = 2;
     shell.frame(0.03);
     EXPECT_EQ(shell.calls.count("budget.forget"), 1);
 }
@@ -285,20 +285,20 @@ TEST(Demonstration, TheScriptPlaysItsFriendlyItsDrillAndOneShotThenQuits) {
         shell.frame(dt);
         ASSERT_EQ(shell.screen, "match");
         EXPECT_EQ(shell.mode, "quick");
-        EXPECT_TRUE(shell.sim.rainy);
+        EXPECT_TRUE(shell.sim().rainy);
         EXPECT_EQ(shell.venue, 3);
-        EXPECT_EQ(shell.sim.humans, (std::array<bool, 2>{false, false}));
-        EXPECT_EQ(shell.sim.seed_rng, Rng(39));
+        EXPECT_EQ(shell.sim().humans, (std::array<bool, 2>{false, false}));
+        EXPECT_EQ(shell.sim().seed_rng, Rng(39));
         EXPECT_EQ(shell.opening_ad, 0.0);
 
         int shots = 0;
         while (shell.quits == 0 && shell.clip_time < 20) {
             shell.frame(dt);
-            if (shell.sim.windup) {
+            if (shell.sim().windup) {
                 ++shots;
                 EXPECT_GE(shell.clip_time, 14.4);
-                EXPECT_EQ(shell.sim.windup->key, "shoot");
-                shell.sim.windup.reset();
+                EXPECT_EQ(shell.sim().windup->key, "shoot");
+                shell.sim().windup.reset();
             }
             if (shell.clip_time > 13.45 + dt) {
                 EXPECT_EQ(shell.mode, "drill");

@@ -124,7 +124,7 @@ TEST(Begin, EachKindSetsUpItsMatch) {
         shell.team_a = c.teams[0], shell.team_b = c.teams[1];
         shell.venue = 7, shell.format = c.format, shell.time_idx = 1, shell.drill = c.drill_no;
         shell.begin(c.kind);
-        const Match& m = shell.sim;
+        const Match& m = shell.sim();
         EXPECT_EQ(shell.mode, c.kind);
         EXPECT_EQ((std::array<int, 2>{shell.team_a, shell.team_b}), c.teams);
         EXPECT_EQ(m.club_ids, c.teams);
@@ -152,13 +152,13 @@ TEST(Begin, DrillsStartFromTheirSituations) {
     TestShell shell;
     shell.drill = 2;
     shell.begin("drill");
-    EXPECT_TRUE(shell.sim.shootout);
-    EXPECT_TRUE(shell.sim.penalty);
-    EXPECT_EQ(shell.sim.pen_side, 0);
+    EXPECT_TRUE(shell.sim().shootout);
+    EXPECT_TRUE(shell.sim().penalty);
+    EXPECT_EQ(shell.sim().pen_side, 0);
 
     shell.drill = 1;
     shell.begin("drill");
-    const Match& m = shell.sim;
+    const Match& m = shell.sim();
     EXPECT_EQ(m.owner, 10);
     EXPECT_EQ(m.players[10].p, (Vec2{52.5 - 16, 0.15}));
     EXPECT_NEAR(m.ball.x, 52.5 - 16 + 0.49, 1e-9);
@@ -167,7 +167,7 @@ TEST(Begin, DrillsStartFromTheirSituations) {
     EXPECT_EQ(m.freeze, 0.0);
 
     // In the second half side 0 attacks −x: the one-on-one is mirrored.
-    shell.sim.half = 1;
+    shell.sim().half = 1;
     shell.place_striker();
     EXPECT_EQ(m.players[10].p, (Vec2{-(52.5 - 16), 0.15}));
     EXPECT_NEAR(m.ball.x, -(52.5 - 16 + 0.49), 1e-9);
@@ -180,19 +180,19 @@ TEST(Begin, FriendlyChoicesWeatherWatchAndMentality) {
     shell.weather_idx = 1;
     for (int i = 0; i < 20; ++i) {
         shell.begin("quick");
-        EXPECT_FALSE(shell.sim.rainy);
+        EXPECT_FALSE(shell.sim().rainy);
     }
     shell.weather_idx = 2;
     shell.watch = true;
     shell.begin("quick");
-    EXPECT_TRUE(shell.sim.rainy);
-    EXPECT_EQ(shell.sim.humans, (std::array<bool, 2>{false, false}));
-    EXPECT_EQ(shell.sim.tactics, (std::array<int, 2>{2, 1}));
+    EXPECT_TRUE(shell.sim().rainy);
+    EXPECT_EQ(shell.sim().humans, (std::array<bool, 2>{false, false}));
+    EXPECT_EQ(shell.sim().tactics, (std::array<int, 2>{2, 1}));
     shell.team_a = 4;  // not the player's club
     shell.begin("quick");
-    EXPECT_EQ(shell.sim.tactics[0], 1);
+    EXPECT_EQ(shell.sim().tactics[0], 1);
     shell.begin("online");
-    EXPECT_EQ(shell.sim.tactics[0], 1);
+    EXPECT_EQ(shell.sim().tactics[0], 1);
 
     // Seco keeps every match dry; Mixto keeps the match's own draw, rain included.
     shell.weather_idx = 0;
@@ -203,7 +203,7 @@ TEST(Begin, FriendlyChoicesWeatherWatchAndMentality) {
         shell.begin("quick");
         Match own;
         own.setup(11, 180, 2, false, 0, false, seed);
-        EXPECT_EQ(shell.sim.rainy, own.rainy);
+        EXPECT_EQ(shell.sim().rainy, own.rainy);
         wet += own.rainy;
     }
     EXPECT_GT(wet, 0);
@@ -214,7 +214,7 @@ TEST(Begin, ChampionshipDaysPlayTheCompetitorsFixture) {
     Club& club = shell.club();
     shell.begin("event");  // no championship: nothing starts
     EXPECT_EQ(shell.screen, "home");
-    EXPECT_TRUE(shell.sim.players.empty());
+    EXPECT_TRUE(shell.sim().players.empty());
     EXPECT_EQ(shell.mode, "event");
 
     ASSERT_TRUE(club.start_event(0, 11));
@@ -223,20 +223,20 @@ TEST(Begin, ChampionshipDaysPlayTheCompetitorsFixture) {
     const int rival = row[0] == 0 ? row[1] : row[0];
     EXPECT_EQ(shell.team_a, 0);
     EXPECT_EQ(shell.team_b, rival);
-    EXPECT_EQ(shell.sim.n, 11);
-    EXPECT_EQ(shell.sim.duration, 180);
+    EXPECT_EQ(shell.sim().n, 11);
+    EXPECT_EQ(shell.sim().duration, 180);
     EXPECT_EQ(shell.venue, (0 + 0 + 1) % 16);
-    EXPECT_FALSE(shell.sim.knockout);
+    EXPECT_FALSE(shell.sim().knockout);
 
     // A cup's final is a knockout at venue 3; other knockout days use the rotation.
     ASSERT_TRUE(club.start_event(1, 11));
     shell.begin("event");
-    EXPECT_TRUE(shell.sim.knockout);
+    EXPECT_TRUE(shell.sim().knockout);
     EXPECT_EQ(shell.venue, 1);
     EventRecord& e = *club.data.event;
     e.rounds.assign(1, Day{FixtureRow{5, 0, -1, -1, -1, -1}});
     shell.begin("event");
-    EXPECT_TRUE(shell.sim.knockout);
+    EXPECT_TRUE(shell.sim().knockout);
     EXPECT_EQ(shell.venue, 3);
     EXPECT_EQ(shell.team_b, 5);
 }
@@ -387,7 +387,7 @@ TEST(Finish, SummariesByKind) {
 
     ASSERT_TRUE(shell.club().start_event(0, 9));
     shell.begin("event");
-    shell.sim.score = {2, 1};
+    shell.sim().score = {2, 1};
     shell.finish();
     const EventRecord& e = *shell.club().data.event;
     EXPECT_EQ(e.day, 1);
@@ -422,7 +422,7 @@ TEST(Finish, DrillsPayOncePerDrill) {
         for (int round = 0; round < 2; ++round) {
             shell.drill = c.drill_no;
             shell.begin("drill");
-            shell.sim.score = c.score, shell.sim.pens = c.pens, shell.sim.done_pass = c.passes;
+            shell.sim().score = c.score, shell.sim().pens = c.pens, shell.sim().done_pass = c.passes;
             shell.finish();
             const bool paid = c.passed && round == 0;
             EXPECT_EQ(shell.summary, !c.passed ? "Vuelve a intentarlo"
@@ -442,7 +442,7 @@ TEST(Finish, TheTimingReportAndTheClientTestsEnd) {
     shell.client_test = true;
     shell.begin("online");
     ASSERT_NE(shell.timing, nullptr);
-    shell.sim.score = {2, 1};
+    shell.sim().score = {2, 1};
     shell.finish();
     EXPECT_EQ(shell.calls.count("timing.report 42 7"), 1);
     EXPECT_EQ(shell.timing, nullptr);
@@ -501,11 +501,11 @@ struct Subs : ::testing::Test {
 
 TEST_F(Subs, AChangeSwapsTheSheetAndDressesThePlayer) {
     const PlayerRecord in = shell.squad[14];
-    shell.sim.players[3].cards = 1;
-    shell.sim.players[3].energy = 0.3;
+    shell.sim().players[3].cards = 1;
+    shell.sim().players[3].energy = 0.3;
     sub(14, 3);
     EXPECT_EQ(shell.squad[3], in);
-    const PlayerState& p = shell.sim.players[3];
+    const PlayerState& p = shell.sim().players[3];
     EXPECT_EQ(p.identity, in.id);
     EXPECT_EQ(p.level, in.level);
     EXPECT_EQ(p.num, in.shirt.value_or(15));
@@ -530,15 +530,15 @@ TEST_F(Subs, RefusedChanges) {
     EXPECT_EQ(last_toast(), "Cambio no disponible");
     sub(4, 11);  // the reserve keeper on the field
     EXPECT_EQ(last_toast(), "Cambio no disponible");
-    shell.sim.players[5].cards = 2;
+    shell.sim().players[5].cards = 2;
     sub(5, 14);
     EXPECT_EQ(last_toast(), "Cambio no disponible");
-    shell.sim.players[5].cards = 0;
-    shell.sim.booking = BookingRecord{};
-    shell.sim.booking->id = 6;
+    shell.sim().players[5].cards = 0;
+    shell.sim().booking = BookingRecord{};
+    shell.sim().booking->id = 6;
     sub(6, 14);
     EXPECT_EQ(last_toast(), "Espera a que el árbitro termine de mostrar la tarjeta");
-    shell.sim.booking.reset();
+    shell.sim().booking.reset();
     for (int place = 13; place < 17; ++place) sub(place - 10, place);
     EXPECT_EQ(shell.subs, 5);
     sub(8, 18);  // a sixth
@@ -550,11 +550,11 @@ TEST(SubsFiveASide, PlacesOffThePitchCannotBeChanged) {
     TestShell shell;
     shell.format = 0;
     shell.begin("quick");
-    const Match before = shell.sim;
+    const Match before = shell.sim();
     shell.match_tap("sub7");
     shell.match_tap("sub14");
     EXPECT_EQ(shell.toasts.back(), "Cambio no disponible");
-    EXPECT_EQ(shell.sim, before);  // side 1's player 7 − 5 = 2 is untouched
+    EXPECT_EQ(shell.sim(), before);  // side 1's player 7 − 5 = 2 is untouched
 }
 
 TEST(MatchIds, SilentIdsActOnlyUnderTheirConditions) {
@@ -562,7 +562,7 @@ TEST(MatchIds, SilentIdsActOnlyUnderTheirConditions) {
     shell.with_scene = true;
     shell.with_audio = true;
     shell.begin("quick");
-    Match& m = shell.sim;
+    Match& m = shell.sim();
     m.interval_left = 2.5;
     EXPECT_TRUE(shell.silent_tap("second_half"));
     EXPECT_EQ(m.interval_left, 2.5);
@@ -596,10 +596,10 @@ TEST(MatchIds, RetryPauseLeaveAndMentality) {
     ASSERT_EQ(shell.mode, "event");
     shell.finish();
     const int day = shell.club().data.event->day;
-    const uint64_t before = state_hash(shell.sim);
+    const uint64_t before = state_hash(shell.sim());
     shell.match_tap("retry");  // no second go at a championship day
     EXPECT_EQ(shell.screen, "result");
-    EXPECT_EQ(state_hash(shell.sim), before);
+    EXPECT_EQ(state_hash(shell.sim()), before);
     EXPECT_EQ(shell.club().data.event->day, day);
     shell.match_tap("leave");
     EXPECT_EQ(shell.screen, "events");
@@ -613,17 +613,17 @@ TEST(MatchIds, RetryPauseLeaveAndMentality) {
     EXPECT_EQ(shell.mode, "drill");
 
     shell.match_tap("mentality");
-    EXPECT_EQ(shell.sim.tactics[0], 2);
-    shell.sim.brains[0].next_scan = 5;
+    EXPECT_EQ(shell.sim().tactics[0], 2);
+    shell.sim().brains[0].next_scan = 5;
     shell.match_tap("mentality");
-    EXPECT_EQ(shell.sim.tactics[0], 0);
-    EXPECT_EQ(shell.sim.brains[0].next_scan, 0.0);
+    EXPECT_EQ(shell.sim().tactics[0], 0);
+    EXPECT_EQ(shell.sim().brains[0].next_scan, 0.0);
 
     shell.match_tap("pause");
-    EXPECT_TRUE(shell.sim.paused);
+    EXPECT_TRUE(shell.sim().paused);
     EXPECT_EQ(shell.screen, "pause");
     shell.match_tap("resume");
-    EXPECT_FALSE(shell.sim.paused);
+    EXPECT_FALSE(shell.sim().paused);
     EXPECT_EQ(shell.screen, "match");
 
     shell.match_tap("online");

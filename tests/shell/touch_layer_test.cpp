@@ -21,8 +21,8 @@ struct Controls : ::testing::Test {
         set_attacking(true);
     }
     void set_attacking(bool attack) {
-        shell.sim.active[0] = 9;
-        shell.sim.owner = attack ? 9 : 15;
+        shell.sim().active[0] = 9;
+        shell.sim().owner = attack ? 9 : 15;
     }
     void wait_ms(int ms) { shell.platform.usec += int64_t(ms) * 1000; }
     InputEvent touch(InputType type, int finger, Vec2f pos) {
@@ -110,7 +110,7 @@ TEST_F(Controls, AChangeOfPossessionOrPlayerCancelsTheRelease) {
 
     set_attacking(true);
     shell.touch.route(touch(InputType::TOUCH_DOWN, 0, PASS));
-    shell.sim.active[0] = 8, shell.sim.owner = 8;  // another player now
+    shell.sim().active[0] = 8, shell.sim().owner = 8;  // another player now
     shell.touch.route(touch(InputType::TOUCH_UP, 0, PASS));
     EXPECT_TRUE(shell.actions.empty());
 }
@@ -223,9 +223,9 @@ TEST_F(Controls, TheCommandTakesTheHeldButtonsAndTheKeyboardMove) {
 
 TEST_F(Controls, APenaltyTurnsTheStickIntoTheAimAcrossTheGoal) {
     for (int half : {0, 1}) {
-        shell.sim.half = half;  // side 0 attacks +x in the first half, −x in the second
-        shell.sim.penalty = true;
-        shell.sim.pen_side = 0;
+        shell.sim().half = half;  // side 0 attacks +x in the first half, −x in the second
+        shell.sim().penalty = true;
+        shell.sim().pen_side = 0;
         shell.touch.route(touch(InputType::TOUCH_DOWN, 3, PAD + Vec2f{100, 0}));
         const double expect = half == 0 ? 1.0 : -1.0;
         EXPECT_EQ(shell.touch.command().move, (Vec2{0, expect}));
@@ -290,7 +290,7 @@ TEST(ControlsWatched, AWatchedFriendlyTakesNoControlButThePauseButton) {
     shell.hit_id = "pause";
     shell.touch.begin_touch(0, {1200, 40});
     EXPECT_EQ(shell.screen, "pause");
-    EXPECT_TRUE(shell.sim.paused);
+    EXPECT_TRUE(shell.sim().paused);
 }
 
 TEST(ControlsDevice, APressVibratesOnAndroidOnlyWhenVibrationIsOn) {
@@ -309,7 +309,7 @@ TEST(ControlsDevice, APressVibratesOnAndroidOnlyWhenVibrationIsOn) {
 TEST(ControlsOffline, AReleaseActsOnTheLocalMatch) {
     TestShell shell;
     shell.begin("quick");
-    Match& m = shell.sim;
+    Match& m = shell.sim();
     const int carrier = m.owner >= 0 ? m.owner : 9;
     m.freeze = 0.0;
     m.give(carrier);
