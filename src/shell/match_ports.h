@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ class MatchField {
     // The whole plan at once.
     virtual void build(const Match& m, int venue, const std::array<std::string, 2>& colors) = 0;
     virtual bool compact() const = 0;
+    // The packaged player model of the scene's profile, and its hand-over from the loader.
+    virtual std::string model_path() const = 0;
+    virtual void set_player_scene(std::shared_ptr<void> model) = 0;
+    virtual void set_visible(bool shown) = 0;
     virtual void set_view(int view) = 0;                 // broadcast camera 0 normal, 1 wide, 2 close
     virtual void set_intro_distance(double seconds) = 0;  // intro seconds still to run
     virtual void update(double dt) = 0;                   // live presentation of one frame

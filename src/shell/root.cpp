@@ -6,6 +6,7 @@
 
 #include "base/utf8.h"
 #include "figures/strips.h"
+#include "shell/root_flow.h"
 #include "shell/ui.h"
 
 namespace zarvo {
@@ -98,6 +99,7 @@ void Main::start_client() {
     code = input_field(662, 285, 563, "Código privado", "", 32);
     editor = input_field(54, 102, 520, "Nombre del club", "", 21);
     editor->on_submit = [this](const std::string& text) { change_name(text); };
+    flow = std::make_unique<RootFlow>(*this);
     apply_settings();
     home();
     if (platform.is_android() && quality == Graphics::LOW && Graphics::compatibility(platform) &&
@@ -209,10 +211,8 @@ void Main::frame(double dt) {
     if (screen_ == "home") cover_time += dt;
     if ((screen_ == "portrait" || screen_ == "kit") && studio_frame) studio_frame(dt);
     if (screen_ == "match" && match_frame) match_frame(dt);
-    if (clip) {
-        clip_time += dt;
-        if (clip_frame) clip_frame(dt);
-    }
+    if (clip) clip_time += dt;
+    if (clip_frame) clip_frame(dt);  // the demonstration, and the client test's wait for the end
     ui->refresh();
     if (timing && screen_ == "match") timing->finish_frame(engine_.ticks_usec());
     run_script();

@@ -35,6 +35,7 @@
 namespace zarvo {
 
 class UI;
+class RootFlow;
 
 // What the shell asks of the match audio node; filled in when that node is made.
 struct AudioPort {
@@ -190,6 +191,7 @@ class Main final : public Node, public online::DuelShell {
     bool broadcast_log = false;  // "--broadcast-log": the narrator prints each clip it speaks
     int exit_status = 0;         // the program's exit code once it quits
     int saves = 0;               // career saves asked for by the dispatcher
+    std::unique_ptr<RootFlow> flow;  // the match flow and the controls (root_flow.h)
 
     // ---- Hooks the match flow, the menus and the HUD plug into ----
     // Stage 3 of `tap`: the silent match ids; true when the id was taken.

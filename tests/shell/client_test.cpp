@@ -23,6 +23,7 @@ struct Recorder {
     std::vector<std::string> ids;
     std::vector<int> tones;
     void attach(Main& m) {
+        m.actions.clear();  // the dispatcher's frame alone: no match or menu id acts
         m.actions.push_back([this](const std::string& id) {
             ids.push_back(id);
             return Main::Taken::NO;

@@ -43,6 +43,9 @@ class FakeField final : public MatchField {
         calls_.add("field.build");
     }
     bool compact() const override { return compact_; }
+    std::string model_path() const override { return compact_ ? "assets/player_mobile.glb" : "assets/footballer.glb"; }
+    void set_player_scene(std::shared_ptr<void>) override { calls_.add("field.player_scene"); }
+    void set_visible(bool shown) override { visible = shown; }
     void set_view(int v) override { view = v; }
     void set_intro_distance(double s) override { intro_distance = s; }
     void update(double) override { calls_.add("field.update"); }
@@ -76,6 +79,7 @@ class FakeField final : public MatchField {
     int scorer_index = -1;
     int net = 0;
     bool raining = false;
+    bool visible = true;
 
   private:
     Calls& calls_;
