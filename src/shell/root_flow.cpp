@@ -211,10 +211,10 @@ std::unique_ptr<MatchTimer> RootFlow::make_timing(int64_t hud_baseline) {
     return std::make_unique<RootTimer>(root_);
 }
 void RootFlow::budget_reset() {
-    root_.budget.reset(root_.viewport);
+    root_.budget.reset(root_.viewport());
 }
 void RootFlow::budget_sample(int64_t now, bool can_upgrade) {
-    root_.budget.sample(root_.viewport, now, can_upgrade);
+    root_.budget.sample(root_.viewport(), now, can_upgrade);
 }
 void RootFlow::budget_forget() {
     root_.budget.previous = 0;
