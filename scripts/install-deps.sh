@@ -18,6 +18,8 @@ packages=(
   libenet-dev libmbedtls-dev nlohmann-json3-dev openssl
   # footballer models: headless Blender (about 400 MB) and the numpy its glTF exporter needs
   blender python3-numpy
+  # sound: OpenAL Soft, OGG Vorbis and MP3 decoding; the voice and clip tools of the build
+  libopenal-dev libvorbis-dev libmpg123-dev espeak-ng lame vorbis-tools sox
 )
 
 missing=()

@@ -21,6 +21,7 @@ add_library(zarvo_engine STATIC
   ${CMAKE_CURRENT_LIST_DIR}/node.cpp
   ${CMAKE_CURRENT_LIST_DIR}/platform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resource_loader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/task_pool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window.cpp
 )
 target_include_directories(zarvo_engine PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -11,3 +11,4 @@ zarvo_test(test_input_platform ${CMAKE_CURRENT_LIST_DIR}/input_platform_test.cpp
   LIBS zarvo_engine PkgConfig::ZARVO_SDL2)
 zarvo_test(test_resource_loader ${CMAKE_CURRENT_LIST_DIR}/resource_loader_test.cpp LIBS zarvo_engine)
 zarvo_test(test_headers_together ${CMAKE_CURRENT_LIST_DIR}/headers_together_test.cpp LIBS zarvo_render zarvo_engine zarvo_simulation zarvo_online)
+zarvo_test(test_task_pool ${CMAKE_CURRENT_LIST_DIR}/task_pool_test.cpp LIBS zarvo_engine)
