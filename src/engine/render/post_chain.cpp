@@ -153,10 +153,12 @@ GLuint PostChain::ambient_occlusion(const Mat4& projection, float radius, float 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    ensure(ao_raw_, w_, h_, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
-    ensure(ao_, w_, h_, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
+    // At half the picture's size: the main pass reads it filtered.
+    const int aw = std::max(w_ / 2, 1), ah = std::max(h_ / 2, 1);
+    ensure(ao_raw_, aw, ah, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
+    ensure(ao_, aw, ah, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
     glBindFramebuffer(GL_FRAMEBUFFER, ao_raw_.fbo);
-    glViewport(0, 0, w_, h_);
+    glViewport(0, 0, aw, ah);
     glUseProgram(ao->id());
     bind_texture(0, depth_tex_);
     glUniform1i(ao->uniform("u_depth"), 0);
@@ -170,7 +172,7 @@ GLuint PostChain::ambient_occlusion(const Mat4& projection, float radius, float 
     glUseProgram(blur->id());
     bind_texture(0, ao_raw_.tex);
     glUniform1i(blur->uniform("u_ao"), 0);
-    glUniform2f(blur->uniform("u_texel"), 1.0f / static_cast<float>(w_), 1.0f / static_cast<float>(h_));
+    glUniform2f(blur->uniform("u_texel"), 1.0f / static_cast<float>(aw), 1.0f / static_cast<float>(ah));
     glUniform1f(blur->uniform("u_detail"), detail);
     fullscreen();
     glEnable(GL_DEPTH_TEST);

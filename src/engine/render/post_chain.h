@@ -42,8 +42,8 @@ class PostChain {
     void bind_depth_prepass();
     // Copies a multisampled picture and depth into the textures the later passes read.
     void resolve();
-    // Ambient occlusion of the depth in the scene depth texture, into a texture of the
-    // scene's size (1 unoccluded). Returns it, or 0 when its program does not build.
+    // Ambient occlusion of the depth in the scene depth texture, into a texture of half
+    // the scene's size (1 unoccluded). Returns it, or 0 when its program does not build.
     GLuint ambient_occlusion(const Mat4& projection, float radius, float intensity, float detail);
     // The remaining passes, from the scene target into `out_fbo` at out_w × out_h.
     void finish(GLuint out_fbo, int out_w, int out_h, const PostSettings& s);

@@ -69,7 +69,7 @@ void main() {
         if (suv.x < 0.0 || suv.x > 1.0 || suv.y < 0.0 || suv.y > 1.0) continue;
         float scene_z = view_at(suv).z;
         float range = smoothstep(0.0, 1.0, u_radius / max(abs(p.z - scene_z), 1e-4));
-        occluded += (scene_z >= s.z + 0.02 * u_radius ? 1.0 : 0.0) * range;
+        occluded += (scene_z >= s.z + 0.05 * u_radius ? 1.0 : 0.0) * range;
     }
     float open_share = 1.0 - occluded / 16.0;
     frag_color = vec4(vec3(pow(open_share, u_intensity)), 1.0);
