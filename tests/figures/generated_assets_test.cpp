@@ -54,6 +54,63 @@ const std::vector<Listed> SCENE_IMAGES = {
     {"assets/teluvia-boards.png", 2048, 768},  {"assets/teluvia-screen.png", 1024, 2304},
     {"assets/zarvo-cover.png", 1280, 720},     {"icon.png", 512, 512},
 };
+const std::vector<Listed> FIGURE_IMAGES = {
+    {"assets/young_darkskinned_male_diffuse.png", 1024, 1024},
+    {"assets/young_lightskinned_male_diffuse.png", 1024, 1024},
+    {"assets/skin_detail.png", 512, 512},
+    {"assets/scan_normal.jpg", 512, 512},
+    {"assets/face_relief.png", 1024, 512},
+    {"assets/faces_a.png", 1024, 1024},
+    {"assets/faces_b.png", 1024, 1024},
+    {"assets/forward06.png", 512, 512},
+    {"assets/knit.png", 256, 256},
+    {"assets/male_casualsuit06_normal.png", 512, 512},
+    {"assets/footballer_jersey_normal.jpg", 512, 512},
+    {"assets/hair_cards.png", 1024, 512},
+};
+
+// Digits 0-9 as 3 x 5 bitmaps, for tile numbers on the sheets.
+void draw_number(Image& img, int number, int x, int y, int scale, Color c) {
+    static const char* const GLYPHS[10] = {"111101101101111", "010110010010111", "111001111100111", "111001111001111",
+                                           "101101111001001", "111100111001111", "111100111101111", "111001001001001",
+                                           "111101111101111", "111101111001111"};
+    const std::string text = std::to_string(number);
+    for (size_t k = 0; k < text.size(); ++k) {
+        const char* g = GLYPHS[text[k] - '0'];
+        for (int j = 0; j < 5; ++j)
+            for (int i = 0; i < 3; ++i)
+                if (g[j * 3 + i] == '1')
+                    for (int b = 0; b < scale; ++b)
+                        for (int a = 0; a < scale; ++a)
+                            img.set_pixel(x + int(k) * 4 * scale + i * scale + a, y + j * scale + b, c);
+    }
+}
+
+// A sheet of images scaled to 640 wide, one under another, transparency over grey.
+void stack_sheet(const std::vector<std::string>& names, const std::string& out) {
+    std::vector<Image> parts;
+    int height = 0;
+    for (const std::string& name : names) {
+        Image img;
+        img.load_file(BUILD + "/" + name);
+        if (img.empty()) continue;
+        const int w = std::min(640, img.width());
+        img.resize(w, std::max(1, img.height() * w / img.width()));
+        height += img.height() + 8;
+        parts.push_back(std::move(img));
+    }
+    Image sheet(640, height, ImageFormat::RGBA8, Color::hex("5a6470"));
+    int y = 0;
+    for (const Image& p : parts) {
+        for (int j = 0; j < p.height(); ++j)
+            for (int i = 0; i < p.width(); ++i) {
+                const Color s = p.pixel(i, j), d = sheet.pixel(i, y + j);
+                sheet.set_pixel(i, y + j, {d.r + (s.r - d.r) * s.a, d.g + (s.g - d.g) * s.a, d.b + (s.b - d.b) * s.a, 1});
+            }
+        y += p.height() + 8;
+    }
+    save_preview(sheet, out);
+}
 
 TEST(GeneratedAssets, SceneImagesDecodeAtTheirSizes) {
     for (const Listed& l : SCENE_IMAGES) {
@@ -84,31 +141,95 @@ TEST(GeneratedAssets, SceneImagesDecodeAtTheirSizes) {
     EXPECT_GT(ink, 1000);
     EXPECT_GT(clear, ink);
 
-    // Sheet: each image scaled to 640 wide, one under another.
-    std::vector<Image> parts;
-    int height = 0;
-    for (const char* name : {"assets/zarvo-cover.png", "assets/teluvia-boards.png", "assets/teluvia-screen.png",
-                             "assets/tribuna.png", "assets/grass.png", "assets/teluvia-white.png", "icon.png"}) {
+    stack_sheet({"assets/zarvo-cover.png", "assets/teluvia-boards.png", "assets/teluvia-screen.png",
+                 "assets/tribuna.png", "assets/grass.png", "assets/teluvia-white.png", "icon.png"},
+                "scene_images.png");
+}
+
+TEST(GeneratedAssets, FigureImagesDecodeAtTheirSizes) {
+    for (const Listed& l : FIGURE_IMAGES) {
         Image img;
-        img.load_file(BUILD + "/" + name);
-        const int w = std::min(640, img.width());
-        img.resize(w, std::max(1, img.height() * w / img.width()));
-        height += img.height() + 8;
-        parts.push_back(std::move(img));
+        ASSERT_TRUE(img.load_file(BUILD + "/" + l.path)) << l.path;
+        EXPECT_EQ(img.width(), l.w) << l.path;
+        EXPECT_EQ(img.height(), l.h) << l.path;
     }
-    Image sheet(640, height, ImageFormat::RGBA8, Color::hex("5a6470"));
-    int y = 0;
-    for (const Image& p : parts) {
-        Image opaque(p.width(), p.height(), ImageFormat::RGBA8, Color::hex("5a6470"));
-        for (int j = 0; j < p.height(); ++j)
-            for (int i = 0; i < p.width(); ++i) {
-                const Color s = p.pixel(i, j), d = opaque.pixel(i, j);
-                opaque.set_pixel(i, j, {d.r + (s.r - d.r) * s.a, d.g + (s.g - d.g) * s.a, d.b + (s.b - d.b) * s.a, 1});
+    // Hair cards cut strands out by alpha: both clear and solid texels in every strip.
+    Image cards;
+    ASSERT_TRUE(cards.load_file(BUILD + "/assets/hair_cards.png"));
+    for (int k = 0; k < 8; ++k) {
+        int solid = 0, clear = 0;
+        for (int y = 0; y < cards.height(); y += 2)
+            for (int x = k * 128; x < (k + 1) * 128; x += 2) {
+                const float a = cards.pixel(x, y).a;
+                solid += a > 0.45f;
+                clear += a < 0.05f;
             }
-        sheet.blit(opaque, {0, 0, p.width(), p.height()}, 0, y);
-        y += p.height() + 8;
+        EXPECT_GT(solid, 500) << "strip " << k;
+        EXPECT_GT(clear, 500) << "strip " << k;
     }
-    save_preview(sheet, "scene_images.png");
+    // Face tiles shade around mid grey: the back of the head is left as the skin map has it.
+    for (const char* atlas : {"assets/faces_a.png", "assets/faces_b.png"}) {
+        Image img;
+        ASSERT_TRUE(img.load_file(BUILD + "/" + atlas));
+        for (int k = 0; k < 16; ++k) {
+            const Color c = img.pixel((k % 4) * 256 + 3, (k / 4) * 256 + 128);
+            EXPECT_NEAR(c.g, 0.5f, 0.06f) << atlas << " tile " << k;
+        }
+    }
+}
+
+TEST(GeneratedAssets, FigureImageSheet) {
+    std::vector<std::string> names;
+    for (const Listed& l : FIGURE_IMAGES) names.push_back(l.path);
+    stack_sheet(names, "figure_images.png");
+    // The relief tiles' facial-hair regions (red jaw and cheeks, blue upper lip, alpha chin)
+    // drawn opaque, so the three masks can be seen.
+    Image relief;
+    ASSERT_TRUE(relief.load_file(BUILD + "/assets/face_relief.png"));
+    Image masks(relief.width(), relief.height(), ImageFormat::RGBA8);
+    for (int y = 0; y < relief.height(); ++y)
+        for (int x = 0; x < relief.width(); ++x) {
+            const Color c = relief.pixel(x, y);
+            masks.set_pixel(x, y, {std::max(c.r, c.a * 0.6f), c.g * 0.5f + c.a * 0.5f, std::max(c.b, c.a * 0.2f), 1});
+        }
+    save_preview(masks, "face_relief_masks.png");
+}
+
+// The 32 faces as the skin shader shows them (skin maps mixed by the face's tone, times
+// twice the tile) with their numbers, and the hero's portrait last.
+TEST(GeneratedAssets, FaceSheet) {
+    Image dark, light, a, b, hero;
+    ASSERT_TRUE(dark.load_file(BUILD + "/assets/young_darkskinned_male_diffuse.png"));
+    ASSERT_TRUE(light.load_file(BUILD + "/assets/young_lightskinned_male_diffuse.png"));
+    ASSERT_TRUE(a.load_file(BUILD + "/assets/faces_a.png"));
+    ASSERT_TRUE(b.load_file(BUILD + "/assets/faces_b.png"));
+    ASSERT_TRUE(hero.load_file(BUILD + "/assets/forward06.png"));
+    const float tones[32] = {0.075f, 0.94f, 0.58f, 0.58f, 0.37f, 0.045f, 0.61f, 0.98f, 0.65f, 0.16f, 0.39f,
+                             0.36f,  0.54f, 0.51f, 0.96f, 0.08f, 0.81f,  0.085f, 0.46f, 0.86f, 0.6f, 0.98f,
+                             0.36f,  0.059f, 0.58f, 0.16f, 0.71f, 0.97f, 0.38f, 0.57f, 0.083f, 0.42f};
+    const int cell = 260, cols = 8;
+    Image sheet(cols * cell, 5 * cell, ImageFormat::RGBA8, Color::hex("222831"));
+    auto put = [&](const Image& src, int sx, int sy, int size, float tone, int face, int dx, int dy) {
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const int hx = x * 2, hy = y * 2;  // head square of the skin maps
+                const Color d = dark.pixel(hx, hy), l = light.pixel(hx, hy);
+                const Color t = src.pixel(sx + x * size / 256, sy + y * size / 256);
+                const float k = 2.0f;
+                sheet.set_pixel(dx + x, dy + y,
+                                {std::min(1.0f, (d.r + (l.r - d.r) * tone) * t.r * k),
+                                 std::min(1.0f, (d.g + (l.g - d.g) * tone) * t.g * k),
+                                 std::min(1.0f, (d.b + (l.b - d.b) * tone) * t.b * k), 1});
+            }
+        draw_number(sheet, face, dx + 4, dy + 4, 3, Color::hex("c4fa45"));
+    };
+    for (int f = 0; f < 32; ++f) {
+        const Image& atlas = f < 16 ? a : b;
+        const int k = f % 16;
+        put(atlas, (k % 4) * 256, (k / 4) * 256, 256, tones[f], f, (f % cols) * cell, (f / cols) * cell);
+    }
+    put(hero, 0, 0, 512, 0.295f, 10, 0, 4 * cell);
+    save_preview(sheet, "faces.png");
 }
 
 std::set<int> kit_teams() {
@@ -220,6 +341,11 @@ TEST(GeneratedAssets, SecondGenerationIsByteIdentical) {
           "assets/teluvia-white.png", "assets/zarvo-cover.png"}},
         {ZARVO_MAKE_CRESTS, {"assets/shields.bin"}},
         {ZARVO_MAKE_LETTERS, {"assets/letters.bin"}},
+        {ZARVO_MAKE_FIGURE_IMAGES,
+         {"assets/young_darkskinned_male_diffuse.png", "assets/young_lightskinned_male_diffuse.png",
+          "assets/faces_a.png", "assets/faces_b.png", "assets/forward06.png", "assets/face_relief.png",
+          "assets/skin_detail.png", "assets/scan_normal.jpg", "assets/knit.png",
+          "assets/male_casualsuit06_normal.png", "assets/footballer_jersey_normal.jpg", "assets/hair_cards.png"}},
     };
     const fs::path dir = fs::temp_directory_path() / ("zarvo_assets_" + std::to_string(::getpid()));
     for (const Tool& t : tools) {

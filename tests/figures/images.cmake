@@ -7,5 +7,6 @@ target_compile_definitions(generated_assets_test PRIVATE
   ZARVO_FONT_BOLD="${ZARVO_FONT_BOLD}"
   ZARVO_MAKE_SCENE_IMAGES="$<TARGET_FILE:make_scene_images>"
   ZARVO_MAKE_CRESTS="$<TARGET_FILE:make_crests>"
-  ZARVO_MAKE_LETTERS="$<TARGET_FILE:make_letters>")
-add_dependencies(generated_assets_test make_scene_images_files make_crests_files make_letters_files zarvo_icon)
+  ZARVO_MAKE_LETTERS="$<TARGET_FILE:make_letters>"
+  ZARVO_MAKE_FIGURE_IMAGES="$<TARGET_FILE:make_figure_images>")
+add_dependencies(generated_assets_test make_scene_images_files make_crests_files make_letters_files make_figure_images_files zarvo_icon)
