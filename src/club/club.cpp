@@ -142,9 +142,36 @@ bool Club::fail(const std::string& what) {
     return false;
 }
 
+// The file the store would write for the career, or nothing when even the career's own
+// keys don't fit what the loader accepts. Unknown keys kept from another build's file
+// that push the payload past the loader's bounds are dropped, largest first, each named
+// once in the log: the store never writes a file that its own loader would refuse.
+std::optional<std::string> Club::encoded() {
+    std::string bytes = SaveFile::encode(data.to_value());
+    if (SaveFile::decode(bytes)) return bytes;
+    std::vector<std::pair<size_t, Key>> sizes;
+    for (const auto& [key, value] : data.extra) sizes.emplace_back(SaveFile::encode(value).size(), key);
+    std::stable_sort(sizes.begin(), sizes.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [size, key] : sizes) {
+        data.extra.erase(key);
+        const std::string name = std::holds_alternative<std::string>(key) ? "\"" + std::get<std::string>(key) + "\""
+                                                                          : std::to_string(std::get<int64_t>(key));
+        log_("ZarvoClub: dropped the unknown key " + name + " (" + std::to_string(size) +
+             " bytes): the career file would exceed what can be loaded");
+        bytes = SaveFile::encode(data.to_value());
+        if (SaveFile::decode(bytes)) return bytes;
+    }
+    return std::nullopt;
+}
+
 bool Club::save() {
     if (!persist) return true;
-    const std::string bytes = SaveFile::encode(data.to_value());
+    const std::optional<std::string> file = encoded();
+    if (!file) {
+        log_("ZarvoClub: save failed: the career exceeds what a career file can hold");
+        return false;
+    }
+    const std::string& bytes = *file;
     const std::filesystem::path tmp = temp_path();
     const std::filesystem::path career = career_path();
     if (!io_->open(tmp)) return fail("cannot open " + tmp.string());

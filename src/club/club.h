@@ -149,6 +149,7 @@ class Club {
   private:
     void load();
     bool fail(const std::string& what);
+    std::optional<std::string> encoded();
 
     std::filesystem::path folder_;
     std::unique_ptr<SaveIo> io_;

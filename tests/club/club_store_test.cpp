@@ -459,5 +459,82 @@ TEST(ClubStore, OversizedFileIsSkippedUnread) {
     EXPECT_EQ(club.data.balance, 8);
 }
 
+// Unknown keys from another build's file that push the next save past what the loader
+// accepts are dropped, each named once; the career's own keys are kept whole, and every
+// file the store writes loads again.
+TEST(ClubStore, SavesNeverWriteAFileTheLoaderRefuses) {
+    struct Case {
+        const char* what;
+        Value big;
+    };
+    const size_t text_size = SaveFile::MAX_PAYLOAD - 2000;
+    const Case cases[] = {
+        {"a text just under the payload limit", Value(std::string(text_size, 'x'))},
+        {"an array just under the value limit", Value(Array(SaveFile::MAX_NODES - 10, Value()))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        Club probe(dir.path, false);
+        Value file = with(with(minimal_career(), "balance", Value(4321)), "otra_version", c.big);
+        file = with(file, "pequena", Value(7));
+        const std::string first = SaveFile::encode(file);
+        ASSERT_TRUE(SaveFile::decode(first)) << "the crafted career must load";
+        write_bytes(probe.career_path(), first);
+
+        std::vector<std::string> log;
+        {
+            Club club(dir.path, true, nullptr, [&](std::string_view line) { log.emplace_back(line); });
+            ASSERT_EQ(club.source, Club::Source::CAREER);
+            ASSERT_EQ(club.data.balance, 4321);
+            EXPECT_TRUE(club.save());
+            EXPECT_TRUE(club.save());
+        }
+        int named = 0;
+        for (const std::string& line : log) named += line.find("\"otra_version\"") != std::string::npos;
+        EXPECT_EQ(named, 1);
+        for (const fs::path& p : {probe.career_path(), probe.backup_path()}) {
+            EXPECT_TRUE(SaveFile::decode(read_bytes(p))) << p;
+        }
+        Club again(dir.path, true, nullptr, QUIET);
+        EXPECT_EQ(again.source, Club::Source::CAREER);
+        EXPECT_EQ(again.data.balance, 4321);
+        EXPECT_FALSE(again.data.extra.count("otra_version"));
+        ASSERT_TRUE(again.data.extra.count("pequena"));
+        EXPECT_EQ(again.data.extra.at("pequena"), Value(7));
+    }
+}
+
+// A career whose own keys no longer fit (a file just under the size limit without the
+// squad, which the defaults then fill in) is not saved at all: both files stay as they were.
+TEST(ClubStore, ACareerOverTheBoundsIsNotSavedAndTouchesNoFile) {
+    TempFolder dir;
+    Club probe(dir.path, false);
+    const Value look(Dict{{"face", Value(1)}, {"style", Value(2)}, {"dye", Value(3)}, {"beard", Value(4)}});
+    auto career_with = [&](int64_t n) {
+        Dict looks;
+        for (int64_t id = 0; id < n; ++id) looks[id] = look;
+        return with(with(minimal_career(), "balance", Value(55)), "appearances", Value(std::move(looks)));
+    };
+    const size_t base = SaveFile::encode(career_with(1)).size();
+    const size_t each = SaveFile::encode(career_with(2)).size() - base;
+    const Value file = career_with(1 + static_cast<int64_t>((SaveFile::HEADER + SaveFile::MAX_PAYLOAD - 1500 - base) / each));
+    const std::string bytes = SaveFile::encode(file);
+    ASSERT_TRUE(SaveFile::decode(bytes));
+    write_bytes(probe.career_path(), bytes);
+    write_value(probe.backup_path(), with(minimal_career(), "balance", Value(8)));
+    const std::string backup = read_bytes(probe.backup_path());
+
+    std::vector<std::string> log;
+    Club club(dir.path, true, nullptr, [&](std::string_view line) { log.emplace_back(line); });
+    ASSERT_EQ(club.source, Club::Source::CAREER);
+    EXPECT_FALSE(club.save());
+    EXPECT_EQ(read_bytes(probe.career_path()), bytes);
+    EXPECT_EQ(read_bytes(probe.backup_path()), backup);
+    EXPECT_FALSE(fs::exists(probe.temp_path()));
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find("save failed"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zarvo
