@@ -39,7 +39,7 @@ void DuelClient::join(const std::string& addr, const std::string& code, bool aga
     net::OpenError err = net::OpenError::NONE;
     const net::TlsTrust trust{addr, trusted_ca};
     peer_ = net::connect_client(addr, static_cast<uint16_t>(port), PROTOCOL_VERSION,
-                                private_address(addr) && !dtls_on_private ? nullptr : &trust, err);
+                                private_address(addr) && !dtls_on_private ? nullptr : &trust, err, source);
     if (!peer_) {
         shell_.set_status(err == net::OpenError::DTLS ? NEEDS_DTLS : NO_ADDRESS);
         return;

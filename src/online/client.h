@@ -60,6 +60,9 @@ class DuelClient {
     std::string trusted_ca;
     // Tests set this to reach a DTLS room on the loopback address.
     bool dtls_on_private = false;
+    // The local address to send from; empty lets the system choose (tests use other
+    // loopback addresses).
+    std::string source;
     // Set when a join was made; false after close.
     bool has_transport() const { return peer_ != nullptr; }
 

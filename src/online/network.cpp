@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 
 namespace zarvo::online {
 namespace {
@@ -136,7 +137,7 @@ void Network::tick(double dt) {
                     if (e.data != PROTOCOL_VERSION)
                         host_->disconnect(e.peer);
                     else
-                        room->peer_added(e.peer, now);
+                        room->peer_added(e.peer, now, e.address);
                     break;
                 case net::EventKind::DISCONNECTED:
                     room->peer_lost(e.peer, now);
@@ -151,6 +152,14 @@ void Network::tick(double dt) {
         return;
     }
     if (duel) duel->tick(dt);
+}
+
+void Network::wait(int64_t usec) {
+    const auto start = std::chrono::steady_clock::now();
+    if (serving && host_ && room && host_->idle() && room->idle()) host_->wait(IDLE_WAIT_MS);
+    // Never back before the frame cap's wait: a datagram that wakes an idle server is
+    // read at the next tick, and the frames keep their pace.
+    if (usec > 0) std::this_thread::sleep_until(start + std::chrono::microseconds(usec));
 }
 
 DuelClient& Network::client(DuelShell& shell) {

@@ -54,6 +54,11 @@ class Network final : public Node {
     int serve(const ServeOptions& options = {});
     // One fixed tick (1/60 s): incoming events, then the room step or the client's timers.
     void tick(double dt) override;
+    // The server's sleep between frames: `usec` until the next tick while anything is
+    // going on; with nobody connected or connecting and nothing due, until a datagram
+    // arrives (at most IDLE_WAIT_MS), so an empty room costs next to nothing.
+    void wait(int64_t usec);
+    static constexpr uint32_t IDLE_WAIT_MS = 1000;
 
     // The client role, for a game run.
     DuelClient& client(DuelShell& shell);

@@ -61,13 +61,19 @@ std::string result_json(const std::string& match_id, const Match& m) {
 
 Room::Room(RoomLink& link, RoomSetup setup) : link_(link), setup_(std::move(setup)) {}
 
-void Room::peer_added(uint32_t id, int64_t now) {
-    deadlines[id] = now + RoomRules::IDENTIFY_MS;
+void Room::peer_added(uint32_t id, int64_t now, uint32_t address) {
+    // A connection that says nothing goes soon; once it has spoken it has until the
+    // identification deadline.
+    deadlines[id] = now + RoomRules::FIRST_MESSAGE_MS;
+    silent[id] = now;
+    if (address != 0) origins[id] = address;
 }
 
 void Room::peer_lost(uint32_t id, int64_t now) {
     deadlines.erase(id);
     rates.erase(id);
+    silent.erase(id);
+    origins.erase(id);
     auto it = players.find(id);
     if (it == players.end()) return;
     const int seat = it->second;
@@ -89,6 +95,10 @@ void Room::peer_lost(uint32_t id, int64_t now) {
 }
 
 void Room::receive(uint32_t id, uint8_t channel, const uint8_t* data, size_t size, int64_t now) {
+    if (auto s = silent.find(id); s != silent.end()) {
+        if (auto d = deadlines.find(id); d != deadlines.end()) d->second = s->second + RoomRules::IDENTIFY_MS;
+        silent.erase(s);
+    }
     const Message m = decode(data, size);
     const bool from_client =
         m.call == CallId::IDENTIFY || m.call == CallId::DIRECTION || m.call == CallId::ORDER;
@@ -99,7 +109,7 @@ void Room::receive(uint32_t id, uint8_t channel, const uint8_t* data, size_t siz
     }
     switch (*m.call) {
         case CallId::IDENTIFY:
-            identify(id, m.identify);
+            identify(id, m.identify, now);
             break;
         case CallId::DIRECTION:
             direction(id, m.direction, now);
@@ -127,10 +137,48 @@ void Room::decline(uint32_t id, const std::string& reason) {
     link_.disconnect(id);
 }
 
-void Room::identify(uint32_t id, const Identify& m) {
+bool Room::locked_out(uint32_t address, int64_t now) {
+    auto it = strikes.find(address);
+    if (it == strikes.end() || now >= it->second.locked_until) return false;
+    // Trying on while locked out makes the lockout longer.
+    Strikes& s = it->second;
+    s.lockout = std::min(s.lockout * 2, RoomRules::LONGEST_LOCKOUT_MS);
+    s.locked_until = now + s.lockout;
+    return true;
+}
+
+void Room::wrong_code(uint32_t address, int64_t now) {
+    Strikes& s = strikes[address];
+    std::erase_if(s.wrong, [&](int64_t at) { return now - at >= RoomRules::WRONG_CODE_WINDOW_MS; });
+    s.wrong.push_back(now);
+    if (static_cast<int>(s.wrong.size()) < RoomRules::WRONG_CODES) return;
+    s.wrong.clear();
+    s.lockout = s.lockout == 0 ? RoomRules::LOCKOUT_MS : std::min(s.lockout * 2, RoomRules::LONGEST_LOCKOUT_MS);
+    s.locked_until = now + s.lockout;
+}
+
+// Drops the records of addresses that are neither locked out nor within a window.
+void Room::forget_strikes(int64_t now) {
+    std::erase_if(strikes, [&](const auto& entry) {
+        const Strikes& s = entry.second;
+        const bool recent = !s.wrong.empty() && now - s.wrong.back() < RoomRules::WRONG_CODE_WINDOW_MS;
+        return !recent && now >= s.locked_until + s.lockout;
+    });
+}
+
+void Room::identify(uint32_t id, const Identify& m, int64_t now) {
     if (!deadlines.count(id) || players.count(id)) return;
     deadlines.erase(id);
-    if (!same_code(m.code, setup_.secret)) return decline(id, WRONG_CODE);
+    // The room code is the one secret checked from outside: an address that keeps
+    // guessing is declined without its code being looked at.
+    const auto origin = origins.find(id);
+    const uint32_t address = origin == origins.end() ? 0 : origin->second;
+    if (address != 0 && locked_out(address, now)) return decline(id, WRONG_CODE);
+    if (!same_code(m.code, setup_.secret)) {
+        if (address != 0) wrong_code(address, now);
+        return decline(id, WRONG_CODE);
+    }
+    if (address != 0) strikes.erase(address);
 
     int seat = 0;
     if (!started) {
@@ -206,6 +254,7 @@ void Room::order(uint32_t id, const Order& m, int64_t now) {
 
 void Room::tick(int64_t now, double dt) {
     ++frame;
+    if (frame % 60 == 0 && !strikes.empty()) forget_strikes(now);
     // Deadlines whose time has passed, earliest key first.
     std::vector<int64_t> due;
     for (const auto& [key, at] : deadlines)

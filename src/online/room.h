@@ -17,6 +17,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace zarvo::online {
 
@@ -29,7 +30,14 @@ class RoomLink {
 };
 
 struct RoomRules {
-    static constexpr int64_t IDENTIFY_MS = 6500;  // a new connection must identify by then
+    static constexpr int64_t IDENTIFY_MS = 6500;       // a new connection must identify by then
+    static constexpr int64_t FIRST_MESSAGE_MS = 2000;  // ... and have sent something by then
+    // Wrong room codes from one address: this many within the window lock the address
+    // out; while it keeps trying the lockout doubles, up to the longest.
+    static constexpr int WRONG_CODES = 5;
+    static constexpr int64_t WRONG_CODE_WINDOW_MS = 10000;
+    static constexpr int64_t LOCKOUT_MS = 10000;
+    static constexpr int64_t LONGEST_LOCKOUT_MS = 300000;
     static constexpr int64_t ABSENCE_MS = 30000;  // a dropped seat waits this long
     static constexpr int64_t RESET_MS = 20000;    // the room empties this long after the end
     static constexpr int BUDGET_UNITS = 85;       // message budget a window
@@ -56,12 +64,20 @@ struct Budget {
     int used = 0;
 };
 
+// Wrong room codes tried from one address.
+struct Strikes {
+    std::vector<int64_t> wrong;  // times of the recent wrong codes
+    int64_t locked_until = 0;    // joins before this are declined unchecked
+    int64_t lockout = 0;         // the current lockout's length, 0 before the first
+};
+
 class Room {
   public:
     Room(RoomLink& link, RoomSetup setup);
 
-    // Connection events, delivered between ticks.
-    void peer_added(uint32_t id, int64_t now);
+    // Connection events, delivered between ticks. `address` is the client's IPv4 address
+    // (0 when unknown: no lockout is kept for it).
+    void peer_added(uint32_t id, int64_t now, uint32_t address = 0);
     void peer_lost(uint32_t id, int64_t now);
     // One incoming message on `channel`; anything malformed, misplaced or not allowed
     // for its sender is dropped.
@@ -70,6 +86,9 @@ class Room {
     // One tick: the tick counter advances, then the room step runs.
     void tick(int64_t now, double dt);
     void reset_room();
+
+    // Nobody in the room and nothing due: its ticks change nothing but the frame count.
+    bool idle() const { return !started && players.empty() && deadlines.empty(); }
 
     // Whether a call of `cost` units from `id` may act (and charges it).
     bool allowed(uint32_t id, int cost, int64_t now);
@@ -80,6 +99,9 @@ class Room {
     std::map<int64_t, int64_t> deadlines;  // id → identify by; −1 − seat → absence ends
     std::map<std::string, int> tokens;     // reconnect token → seat
     std::map<uint32_t, Budget> rates;
+    std::map<uint32_t, int64_t> silent;     // connections that have sent nothing yet → when they opened
+    std::map<uint32_t, uint32_t> origins;   // connection → address
+    std::map<uint32_t, Strikes> strikes;    // address → wrong codes and lockout
     std::optional<Match> match_state;
     bool started = false;
     bool completed = false;
@@ -90,7 +112,10 @@ class Room {
     const std::string& secret() const { return setup_.secret; }
 
   private:
-    void identify(uint32_t id, const Identify& m);
+    void identify(uint32_t id, const Identify& m, int64_t now);
+    bool locked_out(uint32_t address, int64_t now);
+    void wrong_code(uint32_t address, int64_t now);
+    void forget_strikes(int64_t now);
     void direction(uint32_t id, const Direction& m, int64_t now);
     void order(uint32_t id, const Order& m, int64_t now);
     void seat_player(uint32_t id, int seat);

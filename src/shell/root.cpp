@@ -75,6 +75,7 @@ void Main::on_enter() {
     options.clock = [this] { return engine_.ticks_msec(); };
     exit_status = net->serve(options);
     if (exit_status != 0) engine_.quit();
+    engine_.set_idle_wait([this](int64_t usec) { net->wait(usec); });
 }
 
 void Main::start_client() {

@@ -110,6 +110,9 @@ TEST(Duel, RefusalsAndSilentOrForeignConnections) {
     ASSERT_EQ(s.status, 0);
     TestPlayer a(s.port), b(s.port), wrong(s.port), third(s.port);
     ASSERT_TRUE(seat_both(s, a, b));
+    // One address holds only a few connections: the others come from their own.
+    wrong.client.source = "127.0.0.2";
+    third.client.source = "127.0.0.3";
 
     wrong.client.join("127.0.0.1", "duelo-ñ2");
     third.client.join("127.0.0.1", CODE);
@@ -126,13 +129,13 @@ TEST(Duel, RefusalsAndSilentOrForeignConnections) {
     EXPECT_EQ(third.shell.status, "Usa un servidor y un código de al menos seis caracteres.");
     EXPECT_FALSE(third.client.has_transport());
 
-    // A connection that never identifies is dropped after 6.5 s; one from another build
+    // A connection that says nothing is dropped after 2 s; one from another build
     // (another protocol version) at once.
     net::OpenError err;
     auto silent = net::connect_client("127.0.0.1", static_cast<uint16_t>(s.port), online::PROTOCOL_VERSION,
-                                      nullptr, err);
+                                      nullptr, err, "127.0.0.4");
     auto foreign = net::connect_client("127.0.0.1", static_cast<uint16_t>(s.port),
-                                       online::PROTOCOL_VERSION + 1, nullptr, err);
+                                       online::PROTOCOL_VERSION + 1, nullptr, err, "127.0.0.5");
     bool silent_up = false, silent_down = false, foreign_down = false;
     int64_t silent_at = 0, down_at = 0;
     auto watch = [&] {
@@ -148,12 +151,12 @@ TEST(Duel, RefusalsAndSilentOrForeignConnections) {
     };
     ASSERT_TRUE(run(s, {&a, &b}, watch, 60 * 10));
     EXPECT_TRUE(silent_up);
-    EXPECT_GE(down_at - silent_at, 6400);
-    EXPECT_LE(down_at - silent_at, 9000);  // loose: real scheduling moves the hand clock
+    EXPECT_GE(down_at - silent_at, 1900);
+    EXPECT_LE(down_at - silent_at, 4500);  // loose: real scheduling moves the hand clock
     // A flood from a stranger (junk, oversized datagrams, calls only the server sends) and
     // from a seated player far over its budget: the server keeps serving both players.
     auto flooder = net::connect_client("127.0.0.1", static_cast<uint16_t>(s.port), online::PROTOCOL_VERSION,
-                                       nullptr, err);
+                                       nullptr, err, "127.0.0.6");
     bool flooder_up = false;
     ASSERT_TRUE(run(
         s, {&a, &b},

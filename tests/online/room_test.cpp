@@ -128,15 +128,81 @@ TEST_F(RoomTest, AdmitsTwoPlayersWithTheCodeAndStartsTheDuel) {
     EXPECT_TRUE(to(40).empty());
 }
 
-TEST_F(RoomTest, SilentConnectionsAreClosedAfterTheIdentificationDeadline) {
+TEST_F(RoomTest, SilentConnectionsAreClosedAfterTheirDeadlines) {
+    // One that says nothing goes after 2 s; one that has spoken, after 6.5 s.
     room->peer_added(5, now);
-    wait_ms(6500);
-    EXPECT_FALSE(closed(5));  // the deadline passes only when the clock is strictly later
+    room->peer_added(6, now);
+    ticks(1, 1000);
+    recv(6, 0, Bytes{9, 9, 9});
+    wait_ms(1000);
+    EXPECT_FALSE(closed(5));  // a deadline passes only when the clock is strictly later
     ticks(1, 1);
     EXPECT_TRUE(closed(5));
     EXPECT_TRUE(to(5).empty());  // without a message
     recv(5, 0, encode_identify({CODE, ""}));
     EXPECT_TRUE(to(5).empty());
+    wait_ms(6500 - 2001);
+    EXPECT_FALSE(closed(6));
+    ticks(1, 1);
+    EXPECT_TRUE(closed(6));
+}
+
+// Wrong codes from one address lock it out for a while, without the code being looked
+// at; the lockout grows while it keeps trying. Other addresses, and a player who
+// mistyped once, are never held back.
+TEST_F(RoomTest, AnAddressThatKeepsGuessingTheCodeIsLockedOut) {
+    const uint32_t GUESSER = 0x7f000002, PLAYER = 0x7f000003, OTHER = 0x7f000004;
+    uint32_t id = 100;
+    auto attempt = [&](uint32_t address, const std::string& code) {
+        room->peer_added(++id, now, address);
+        recv(id, 0, encode_identify({code, ""}));
+        const auto replies = to(id);
+        return replies.empty() ? std::string("(none)")
+                               : replies.back().call == CallId::DECLINE ? replies.back().text
+                                                                         : std::string("accepted");
+    };
+    // A single typo, then the right code: in at once.
+    EXPECT_EQ(attempt(PLAYER, "otro-codigo"), "Código incorrecto");
+    EXPECT_EQ(attempt(PLAYER, CODE), "accepted");
+    // Five wrong codes within 10 s: even the right one is declined now.
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(attempt(GUESSER, "intento" + std::to_string(i)), "Código incorrecto");
+        ticks(1, 500);
+    }
+    EXPECT_TRUE(room->strikes.at(GUESSER).locked_until > now);
+    EXPECT_EQ(attempt(GUESSER, CODE), "Código incorrecto");
+    EXPECT_EQ(room->players.count(id), 0u);
+    // Another address with the right code takes the second seat at once.
+    EXPECT_EQ(attempt(OTHER, CODE), "accepted");
+    EXPECT_TRUE(room->started);
+    // Trying on while locked out doubles the lockout: 10 s, then 20 s from that try.
+    EXPECT_EQ(room->strikes.at(GUESSER).lockout, 20000);
+    const int64_t until = room->strikes.at(GUESSER).locked_until;
+    EXPECT_EQ(until, now + 20000);
+    EXPECT_EQ(attempt(GUESSER, CODE), "Código incorrecto");
+    EXPECT_EQ(room->strikes.at(GUESSER).lockout, 40000);
+}
+
+TEST_F(RoomTest, ALockoutEndsAndIsForgotten) {
+    const uint32_t GUESSER = 0x7f000002;
+    for (uint32_t id = 200; id < 205; ++id) {
+        room->peer_added(id, now, GUESSER);
+        recv(id, 0, encode_identify({"mal-codigo", ""}));
+    }
+    ASSERT_EQ(room->strikes.at(GUESSER).lockout, 10000);
+    wait_ms(10001);
+    room->peer_added(300, now, GUESSER);
+    recv(300, 0, encode_identify({CODE, ""}));
+    EXPECT_EQ(room->players.count(300), 1u);  // the right code, after the lockout
+    EXPECT_FALSE(room->strikes.count(GUESSER));
+    // Wrong codes spread wider than the window never lock anyone out.
+    const uint32_t SLOW = 0x7f000009;
+    for (uint32_t id = 400; id < 410; ++id) {
+        room->peer_added(id, now, SLOW);
+        recv(id, 0, encode_identify({"mal-codigo", ""}));
+        wait_ms(2600);
+    }
+    EXPECT_EQ(room->strikes.count(SLOW) ? room->strikes.at(SLOW).lockout : 0, 0);
 }
 
 TEST_F(RoomTest, TheWaitingPlayersDropEmptiesTheRoom) {

@@ -101,7 +101,10 @@ bool Engine::iterate() {
     last_usec_ = now;
     run_frame(frame);
     const int64_t wait = pacer_.wait_usec(platform_.ticks_usec());
-    if (wait > 0) SDL_Delay(Uint32((wait + 999) / 1000));
+    if (idle_wait_)
+        idle_wait_(wait);
+    else if (wait > 0)
+        SDL_Delay(Uint32((wait + 999) / 1000));
     return !quitting_;
 }
 

@@ -83,6 +83,10 @@ class Engine {
     void set_max_ticks_per_frame(int n) { clock_.set_max_steps(n); }
     int frame_cap() const { return pacer_.cap(); }
     void set_frame_cap(int fps) { pacer_.set_cap(fps); }
+    // Who sleeps between two frames of iterate(), given the frame cap's wait in µs (it may
+    // wake sooner, or sleep longer when it knows nothing is due). By default the engine
+    // sleeps the wait itself.
+    void set_idle_wait(std::function<void(int64_t usec)> wait) { idle_wait_ = std::move(wait); }
     // Frames drawn (swapped) so far.
     uint64_t frames_drawn() const { return frames_drawn_; }
     int64_t ticks_msec() const { return platform_.ticks_msec(); }
@@ -129,6 +133,7 @@ class Engine {
     struct Internal;
     std::unique_ptr<Internal> in_;
     std::function<void(const ScenePass&)> scene_pass_;
+    std::function<void(int64_t)> idle_wait_;
     float clear_[3] = {0, 0, 0};
     ScaleMode scale_mode_ = ScaleMode::CANVAS_ONLY;
     bool quitting_ = false;

@@ -5,11 +5,13 @@
 #include <arpa/inet.h>
 #include <enet/enet.h>
 #include <netdb.h>
+#include <poll.h>
 #include <sys/random.h>
 
 #include <cerrno>
 #include <deque>
 #include <map>
+#include <vector>
 
 namespace zarvo::net {
 namespace {
@@ -65,13 +67,16 @@ class EnetHost final : public Host {
         if (host_) enet_host_destroy(host_);
     }
 
-    bool open(uint16_t port, bool loopback_only, size_t max_peers) {
+    // `per_address` caps the connections from one address; behind the DTLS relay every
+    // peer is the relay on this machine, and the relay holds that limit instead.
+    bool open(uint16_t port, bool loopback_only, size_t max_peers, bool per_address) {
         ENetAddress a{};
         a.host = loopback_only ? htonl(INADDR_LOOPBACK) : ENET_HOST_ANY;
         a.port = port;
         host_ = enet_host_create(&a, max_peers, CHANNEL_COUNT, 0, 0);
         if (!host_) return false;
         cap_host(host_);
+        if (per_address) host_->duplicatePeers = MAX_PEERS_PER_ADDRESS;
         ENetAddress bound{};
         enet_socket_get_address(host_->socket, &bound);
         enet_port_ = bound.port;
@@ -118,7 +123,32 @@ class EnetHost final : public Host {
         if (relay_) relay_->pump();
     }
 
+    void wait(uint32_t timeout_ms) override {
+        fds_.clear();
+        fds_.push_back(host_->socket);
+        if (relay_) relay_->sockets(fds_);
+        polled_.resize(fds_.size());
+        for (size_t i = 0; i < fds_.size(); ++i) polled_[i] = pollfd{fds_[i], POLLIN, 0};
+        ::poll(polled_.data(), polled_.size(), static_cast<int>(timeout_ms));
+    }
+
+    bool idle() const override {
+        if (relay_ && !relay_->idle()) return false;
+        for (const ENetPeer* p = host_->peers; p < host_->peers + host_->peerCount; ++p) {
+            if (p->state != ENET_PEER_STATE_DISCONNECTED) return false;
+        }
+        return true;
+    }
+
   private:
+    // A peer still in its handshake gets the short timeouts too, so a connect that is
+    // never completed frees its slot within seconds instead of ENet's half minute.
+    void tune_pending() {
+        for (ENetPeer* p = host_->peers; p < host_->peers + host_->peerCount; ++p) {
+            if (p->state != ENET_PEER_STATE_DISCONNECTED && p->timeoutMaximum != TIMEOUT_MAX_MS) tune_peer(p);
+        }
+    }
+
     void gather() {
         if (relay_) relay_->pump();
         ENetEvent ev;
@@ -133,6 +163,8 @@ class EnetHost final : public Host {
                     e.kind = EventKind::CONNECTED;
                     e.peer = id;
                     e.data = ev.data;
+                    e.address = relay_ ? relay_->address_by_local_port(ev.peer->address.port)
+                                       : ntohl(ev.peer->address.host);
                     queue_.push_back(std::move(e));
                     break;
                 }
@@ -159,11 +191,14 @@ class EnetHost final : public Host {
                     break;
             }
         }
+        tune_pending();
         if (relay_) relay_->pump();
     }
 
     ENetHost* host_ = nullptr;
     uint16_t enet_port_ = 0;
+    std::vector<int> fds_;
+    std::vector<pollfd> polled_;
     std::unique_ptr<DtlsServerRelay> relay_;
     std::map<uint32_t, ENetPeer*> peers_;
     uint32_t next_id_ = 2;  // 1 names the server itself
@@ -186,9 +221,13 @@ class EnetClient final : public Client {
         if (host_) enet_host_destroy(host_);
     }
 
-    bool open(const sockaddr_in& server, uint32_t data, std::unique_ptr<DtlsClientRelay> relay) {
+    bool open(const sockaddr_in& server, uint32_t data, std::unique_ptr<DtlsClientRelay> relay, uint32_t source) {
         relay_ = std::move(relay);
-        host_ = enet_host_create(nullptr, 1, CHANNEL_COUNT, 0, 0);
+        // Behind the relay, ENet talks only to it on this machine.
+        ENetAddress from{};
+        from.host = htonl(source);
+        from.port = 0;
+        host_ = enet_host_create(source != 0 && !relay_ ? &from : nullptr, 1, CHANNEL_COUNT, 0, 0);
         if (!host_) return false;
         cap_host(host_);
         ENetAddress a{};
@@ -282,12 +321,12 @@ std::unique_ptr<Host> open_server(uint16_t port, bool loopback_only, size_t max_
     if (!enet_ready()) return nullptr;
     auto host = std::make_unique<EnetHost>();
     if (!tls) {
-        if (!host->open(port, loopback_only, max_peers)) return nullptr;
+        if (!host->open(port, loopback_only, max_peers, true)) return nullptr;
         error = OpenError::NONE;
         return host;
     }
     // Behind DTLS, ENet only ever hears the relay on this machine.
-    if (!host->open(0, true, max_peers)) return nullptr;
+    if (!host->open(0, true, max_peers, false)) return nullptr;
     auto relay = make_server_relay(port, loopback_only, *tls, host->enet_port(), error);
     if (!relay) return nullptr;
     host->set_relay(std::move(relay));
@@ -295,20 +334,26 @@ std::unique_ptr<Host> open_server(uint16_t port, bool loopback_only, size_t max_
 }
 
 std::unique_ptr<Client> connect_client(const std::string& address, uint16_t port, uint32_t connect_data,
-                                       const TlsTrust* tls, OpenError& error) {
+                                       const TlsTrust* tls, OpenError& error, const std::string& source) {
     error = OpenError::UDP;
     if (!enet_ready()) return nullptr;
     sockaddr_in server{};
     if (!resolve(address, server)) return nullptr;
     server.sin_port = htons(port);
+    uint32_t from = 0;
+    if (!source.empty()) {
+        in_addr a{};
+        if (::inet_pton(AF_INET, source.c_str(), &a) != 1) return nullptr;
+        from = ntohl(a.s_addr);
+    }
     std::unique_ptr<DtlsClientRelay> relay;
     if (tls) {
-        relay = make_client_relay(server, *tls, error);
+        relay = make_client_relay(server, *tls, from, error);
         if (!relay) return nullptr;
         error = OpenError::UDP;
     }
     auto client = std::make_unique<EnetClient>();
-    if (!client->open(server, connect_data, std::move(relay))) return nullptr;
+    if (!client->open(server, connect_data, std::move(relay), from)) return nullptr;
     error = OpenError::NONE;
     return client;
 }

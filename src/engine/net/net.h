@@ -34,6 +34,9 @@ constexpr uint32_t PEER_MTU = 1200;
 // seen within a few seconds.
 constexpr uint32_t TIMEOUT_MIN_MS = 2000;
 constexpr uint32_t TIMEOUT_MAX_MS = 4000;
+// Connections a server holds at once from one IPv4 address, handshakes included: enough
+// for two players and a reconnect on one machine, too few for one address to fill a room.
+constexpr size_t MAX_PEERS_PER_ADDRESS = 3;
 
 enum class EventKind { CONNECTED, DISCONNECTED, RECEIVED };
 
@@ -41,6 +44,7 @@ struct Event {
     EventKind kind = EventKind::RECEIVED;
     uint32_t peer = 0;  // connection id, 1 and up; a client's server is always 1
     uint32_t data = 0;  // the connect data of a CONNECTED event
+    uint32_t address = 0;  // the client's IPv4 address (host order) with a server's CONNECTED
     uint8_t channel = 0;
     std::vector<uint8_t> bytes;
 };
@@ -73,6 +77,10 @@ class Host {
     // Sends whatever is queued now.
     virtual void flush() = 0;
     virtual uint16_t port() const = 0;
+    // Sleeps until a datagram arrives on any of the server's sockets or `timeout_ms` passes.
+    virtual void wait(uint32_t timeout_ms) = 0;
+    // Whether no client is connected or connecting (the transport has nothing to time).
+    virtual bool idle() const = 0;
 };
 
 // Opens a server on `port` (0 picks a free one) for up to `max_peers` clients, bound to
@@ -93,9 +101,10 @@ class Client {
 
 // Starts connecting to `address`:`port` with `connect_data` (the protocol version).
 // Returns null when the address can't be used or, with `tls`, DTLS can't be set up;
-// `error` says which.
+// `error` says which. `source`, when not empty, is the local IPv4 address to send from
+// (a machine with several addresses; tests use other loopback addresses).
 std::unique_ptr<Client> connect_client(const std::string& address, uint16_t port, uint32_t connect_data,
-                                       const TlsTrust* tls, OpenError& error);
+                                       const TlsTrust* tls, OpenError& error, const std::string& source = "");
 
 // Fills `out` with bytes from the operating system's secure source. False on failure.
 bool secure_random(uint8_t* out, size_t size);

@@ -152,7 +152,8 @@ class ServerRelay final : public DtlsServerRelay {
             const uint64_t k = key_of(from);
             auto it = sessions_.find(k);
             if (it == sessions_.end()) {
-                if (sessions_.size() >= MAX_SESSIONS) continue;
+                if (sessions_.size() >= MAX_SESSIONS || sessions_from(from.sin_addr.s_addr) >= MAX_PEERS_PER_ADDRESS)
+                    continue;
                 auto s = start(from, now);
                 if (!s) continue;
                 it = sessions_.emplace(k, std::move(s)).first;
@@ -197,6 +198,22 @@ class ServerRelay final : public DtlsServerRelay {
         }
     }
 
+    uint32_t address_by_local_port(uint16_t port) const override {
+        for (const auto& [k, s] : sessions_) {
+            if (s->local >= 0 && s->local_port == port) return ntohl(s->from.sin_addr.s_addr);
+        }
+        return 0;
+    }
+
+    void sockets(std::vector<int>& out) const override {
+        out.push_back(fd_);
+        for (const auto& [k, s] : sessions_) {
+            if (s->local >= 0) out.push_back(s->local);
+        }
+    }
+
+    bool idle() const override { return sessions_.empty(); }
+
   private:
     struct Session {
         ServerRelay* relay = nullptr;
@@ -210,6 +227,12 @@ class ServerRelay final : public DtlsServerRelay {
         int64_t started = 0;
         int64_t last_heard = 0;
     };
+
+    size_t sessions_from(uint32_t net_order_ip) const {
+        size_t n = 0;
+        for (const auto& [k, s] : sessions_) n += s->from.sin_addr.s_addr == net_order_ip;
+        return n;
+    }
 
     static uint64_t key_of(const sockaddr_in& a) {
         return (static_cast<uint64_t>(ntohl(a.sin_addr.s_addr)) << 16) | ntohs(a.sin_port);
@@ -324,7 +347,7 @@ class ClientRelay final : public DtlsClientRelay {
         if (local_ >= 0) ::close(local_);
     }
 
-    bool setup(const sockaddr_in& server, const TlsTrust& trust) {
+    bool setup(const sockaddr_in& server, const TlsTrust& trust, uint32_t source) {
         if (!random_.seed()) return false;
         if (!trust.ca_pem.empty()) {
             const std::string pem = trust.ca_pem;  // the parser wants the terminating NUL counted
@@ -352,6 +375,7 @@ class ClientRelay final : public DtlsClientRelay {
         remote_ = udp_socket();
         local_ = udp_socket();
         if (remote_ < 0 || local_ < 0) return false;
+        if (source != 0 && !bind_to(remote_, source, 0)) return false;
         if (::connect(remote_, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0) return false;
         if (!bind_to(local_, INADDR_LOOPBACK, 0)) return false;
         local_port_ = local_port_of(local_);
@@ -484,9 +508,9 @@ std::unique_ptr<DtlsServerRelay> make_server_relay(uint16_t public_port, bool lo
 }
 
 std::unique_ptr<DtlsClientRelay> make_client_relay(const sockaddr_in& server, const TlsTrust& trust,
-                                                   OpenError& error) {
+                                                   uint32_t source, OpenError& error) {
     auto r = std::make_unique<ClientRelay>();
-    if (!r->setup(server, trust)) {
+    if (!r->setup(server, trust, source)) {
         error = OpenError::DTLS;
         return nullptr;
     }

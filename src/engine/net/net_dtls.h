@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace zarvo::net {
 
@@ -20,7 +21,13 @@ class DtlsServerRelay {
     // Ends the DTLS session whose loopback socket has this local port (the port ENet sees
     // as the peer's), after telling the client.
     virtual void close_by_local_port(uint16_t port) = 0;
+    // The client address (IPv4, host order) behind the loopback socket with this local
+    // port, 0 when there is none.
+    virtual uint32_t address_by_local_port(uint16_t port) const = 0;
     virtual uint16_t port() const = 0;
+    // The sockets a sleeping owner should watch: the public one and each session's.
+    virtual void sockets(std::vector<int>& out) const = 0;
+    virtual bool idle() const = 0;
 };
 
 std::unique_ptr<DtlsServerRelay> make_server_relay(uint16_t public_port, bool loopback_only,
@@ -38,7 +45,8 @@ class DtlsClientRelay {
     virtual uint16_t local_port() const = 0;
 };
 
+// `source` (IPv4, host order; 0 lets the system choose) is the address the relay sends from.
 std::unique_ptr<DtlsClientRelay> make_client_relay(const sockaddr_in& server, const TlsTrust& trust,
-                                                   OpenError& error);
+                                                   uint32_t source, OpenError& error);
 
 }  // namespace zarvo::net
