@@ -1,6 +1,6 @@
 // The `zarvo` program itself in its room-server role: start-up lines and errors, and one
 // whole duel against the real process at its real 60 ticks a second.
-#include "duel_harness.h"
+#include "server_process.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,100 +14,6 @@ namespace {
 
 using namespace zarvo;
 using namespace zarvo::testing;
-
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream f(p);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-// One run of the program with its own environment, its output in files.
-class Process {
-  public:
-    Process(std::vector<std::string> args, const std::map<std::string, std::string>& env)
-        : dir_(temp_folder("zarvo_proc_" + std::to_string(++count_))) {
-        std::filesystem::create_directories(dir_);
-        const std::string out = (dir_ / "out").string(), err = (dir_ / "err").string();
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            for (const char* k : {"ZARVO_PORT", "ZARVO_CODE", "ZARVO_TLS_CERT", "ZARVO_TLS_KEY",
-                                  "ZARVO_TEST_SECONDS", "ZARVO_RESULTS"})
-                ::unsetenv(k);
-            for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
-            std::freopen(out.c_str(), "w", stdout);
-            std::freopen(err.c_str(), "w", stderr);
-            std::vector<char*> argv;
-            static std::string exe = ZARVO_EXE;
-            argv.push_back(exe.data());
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(exe.c_str(), argv.data());
-            ::_exit(127);
-        }
-    }
-    ~Process() {
-        stop();
-        std::filesystem::remove_all(dir_);
-    }
-    std::string out() const { return slurp(dir_ / "out"); }
-    std::string err() const { return slurp(dir_ / "err"); }
-    // Waits up to `ms` for the output to hold `text`.
-    bool wait_for(const std::string& text, int ms = 5000) const {
-        for (int i = 0; i < ms / 10; ++i) {
-            if (out().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-    // Waits up to `ms` for the program to end by itself; its exit status, or −1.
-    int wait_exit(int ms = 5000) {
-        for (int i = 0; i < ms / 10 && pid_ > 0; ++i) {
-            int st = 0;
-            if (::waitpid(pid_, &st, WNOHANG) == pid_) {
-                pid_ = -1;
-                status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-                return status_;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return status_;
-    }
-    // Asks a running server to stop with `sig`; its exit status (−1 when killed by it).
-    int signal(int sig) {
-        if (pid_ > 0) ::kill(pid_, sig);
-        return wait_exit(5000);
-    }
-    int stop() { return signal(SIGTERM); }
-
-  private:
-    static inline int count_ = 0;
-    std::filesystem::path dir_;
-    pid_t pid_ = -1;
-    int status_ = -1;
-};
-
-int free_port() {
-    // A port the in-process server could open is free for the program right after.
-    TestServer probe({{"ZARVO_CODE", "probe-code"}});
-    const int p = probe.port;
-    return p;
-}
-
-// The program serving on a free port, once its ready line is out. Another test may take
-// the port between the probe and the start, so a start that finds it busy tries another.
-std::unique_ptr<Process> start_server(std::map<std::string, std::string> env, int& port) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        port = free_port();
-        env["ZARVO_PORT"] = std::to_string(port);
-        auto p = std::make_unique<Process>(std::vector<std::string>{"--server", "--test"}, env);
-        for (int i = 0; i < 500; ++i) {
-            if (p->out().find("Sala lista UDP " + std::to_string(port) + "\n") != std::string::npos) return p;
-            if (p->wait_exit(10) >= 0) break;
-        }
-    }
-    return nullptr;
-}
 
 // Without "--server" the program is the game client; its duel test mode needs a room code
 // of six characters or more and says so at once instead of waiting for a room.

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <deque>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace zarvo::net {
@@ -77,6 +78,7 @@ class EnetHost final : public Host {
         if (!host_) return false;
         cap_host(host_);
         if (per_address) host_->duplicatePeers = MAX_PEERS_PER_ADDRESS;
+        handshake_since_.assign(host_->peerCount, std::nullopt);
         ENetAddress bound{};
         enet_socket_get_address(host_->socket, &bound);
         enet_port_ = bound.port;
@@ -141,11 +143,24 @@ class EnetHost final : public Host {
     }
 
   private:
-    // A peer still in its handshake gets the short timeouts too, so a connect that is
-    // never completed frees its slot within seconds instead of ENet's half minute.
+    // A peer still in its handshake gets the short timeouts too, and one whose handshake
+    // has not finished within HANDSHAKE_MS is dropped: a connect that is never completed
+    // frees its slot within seconds instead of ENet's half minute.
     void tune_pending() {
+        const enet_uint32 now = enet_time_get();
         for (ENetPeer* p = host_->peers; p < host_->peers + host_->peerCount; ++p) {
-            if (p->state != ENET_PEER_STATE_DISCONNECTED && p->timeoutMaximum != TIMEOUT_MAX_MS) tune_peer(p);
+            const size_t slot = static_cast<size_t>(p - host_->peers);
+            if (p->state == ENET_PEER_STATE_DISCONNECTED || p->state >= ENET_PEER_STATE_CONNECTED) {
+                handshake_since_[slot].reset();
+                continue;
+            }
+            if (!handshake_since_[slot]) {
+                handshake_since_[slot] = now;
+                tune_peer(p);
+            } else if (now - *handshake_since_[slot] > HANDSHAKE_MS) {
+                enet_peer_reset(p);
+                handshake_since_[slot].reset();
+            }
         }
     }
 
@@ -199,6 +214,7 @@ class EnetHost final : public Host {
     uint16_t enet_port_ = 0;
     std::vector<int> fds_;
     std::vector<pollfd> polled_;
+    std::vector<std::optional<enet_uint32>> handshake_since_;  // per peer slot, while it connects
     std::unique_ptr<DtlsServerRelay> relay_;
     std::map<uint32_t, ENetPeer*> peers_;
     uint32_t next_id_ = 2;  // 1 names the server itself

@@ -34,6 +34,8 @@ constexpr uint32_t PEER_MTU = 1200;
 // seen within a few seconds.
 constexpr uint32_t TIMEOUT_MIN_MS = 2000;
 constexpr uint32_t TIMEOUT_MAX_MS = 4000;
+// A server drops a connection whose handshake has not finished this long (ms).
+constexpr uint32_t HANDSHAKE_MS = 2000;
 // Connections a server holds at once from one IPv4 address, handshakes included: enough
 // for two players and a reconnect on one machine, too few for one address to fill a room.
 constexpr size_t MAX_PEERS_PER_ADDRESS = 3;
