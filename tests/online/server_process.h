@@ -73,6 +73,14 @@ class Process {
         return wait_exit(5000);
     }
     int stop() { return signal(SIGTERM); }
+    pid_t pid() const { return pid_; }
+    // CPU time the process has used so far, in seconds (all its threads).
+    double cpu_seconds() const {
+        std::ifstream f("/proc/" + std::to_string(pid_) + "/schedstat");
+        double ns = 0;
+        f >> ns;
+        return ns / 1e9;
+    }
 
   private:
     static inline int count_ = 0;
