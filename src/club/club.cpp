@@ -149,7 +149,7 @@ bool Club::fail(const std::string& what) {
 std::optional<std::string> Club::encoded() {
     std::string bytes = SaveFile::encode(data.to_value());
     if (SaveFile::decode(bytes)) return bytes;
-    std::vector<std::pair<size_t, Key>> sizes;
+    std::vector<std::pair<size_t, DictKey>> sizes;
     for (const auto& [key, value] : data.extra) sizes.emplace_back(SaveFile::encode(value).size(), key);
     std::stable_sort(sizes.begin(), sizes.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [size, key] : sizes) {
