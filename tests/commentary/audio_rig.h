@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <memory>
 #include <string>
 
@@ -36,7 +38,11 @@ struct AudioRig {
     }
     ~AudioRig() { tree.set_root(nullptr); }
 
+    // Real time each frame also takes, for background loads that run on the wall clock.
+    std::chrono::microseconds frame_wait{0};
+
     void frame(double dt = 1.0 / 60.0) {
+        if (frame_wait.count() > 0) std::this_thread::sleep_for(frame_wait);
         if (device->kind() == AudioDevice::Kind::LOOPBACK) mix.render(dt);
         audio->process(dt);
     }
