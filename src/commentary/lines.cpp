@@ -164,7 +164,7 @@ const std::vector<BankEntry> FIXED_TAIL = {
     {"late_lead", {"¡En los minutos finales, se ponen arriba!", "¡Gol agónico para pasar adelante!"}},
     {"late_draw", {"¡Empatan sobre la hora!", "¡Igualdad en el final!"}},
     {"reduce", {"Descuentan, hay partido.", "Acortan distancias."}},
-    {"more", {"Amplían la ventaja.", "Otro más, ya es goleada."}},
+    {"more", {"Amplían la ventaja.", "Otro más, se escapan en el marcador."}},
     {"brace", {"¡Su segundo gol del partido!", "¡Doblete!"}},
     {"treble", {"¡Triplete! ¡Tres goles en el partido!", "¡Se lleva la pelota a casa, tres goles!"}},
     {"ht_nil", {"Descanso sin goles."}},
