@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <iostream>
 
+#include "engine/render/skinned_model.h"
 #include "figures/strips.h"
+#include "scene/field.h"
 #include "shell/root.h"
 #include "shell/ui.h"
 
@@ -58,6 +60,79 @@ struct RootTimer final : MatchTimer {
     Main& root_;
 };
 
+// The match scene of the scene module behind the flow's narrow interface: attached under
+// the root once prepared, and removed (freed at the end of the frame) with the handle.
+class SceneField final : public MatchField {
+  public:
+    explicit SceneField(Main& root)
+        : root_(root), owned_(std::make_unique<Field>(root.engine().platform(), root.files().packed_dir())) {
+        owned_->log = [&root](const std::string& line) {
+            if (root.log) {
+                root.log(line);
+            } else {
+                std::cerr << line << std::endl;
+            }
+        };
+    }
+    ~SceneField() override {
+        if (!node_) return;
+        if (root_.field == node_) root_.field = nullptr;
+        root_.remove_child(node_);
+    }
+    void prepare(const FieldSetup& setup) override {
+        Field& f = *owned_;
+        if (setup.appearances) f.appearances = *setup.appearances;
+        f.quality = setup.quality;
+        f.mobile_match = setup.mobile_match;
+        f.variants = setup.variants;
+        f.shirt_players = setup.shirt_players;
+        node_ = root_.add_child(std::move(owned_));
+        root_.field = node_;
+    }
+    std::vector<LoadTask> plan(const Match& m, int venue, const std::array<std::string, 2>& colors) override {
+        return node_ ? node_->plan(m, venue, colors) : std::vector<LoadTask>{};
+    }
+    void build(const Match& m, int venue, const std::array<std::string, 2>& colors) override {
+        if (node_) node_->build(m, venue, colors);
+    }
+    bool compact() const override { return node_ && node_->compact; }
+    std::string model_path() const override { return node_ ? node_->model_path() : ""; }
+    void set_player_scene(std::shared_ptr<void> model) override {
+        // The loader's first resource is the player model, decoded as model data.
+        if (node_ && model) node_->player_scene = std::make_shared<ModelScene>(std::static_pointer_cast<ModelData>(model));
+    }
+    void set_visible(bool shown) override {
+        if (node_) node_->visible = shown;
+    }
+    void set_view(int view) override {
+        if (node_) node_->view = view;
+    }
+    void set_intro_distance(double seconds) override {
+        if (node_) node_->intro_distance = seconds;
+    }
+    void update(double dt) override {
+        if (node_) node_->update(dt);
+    }
+    void mobile_details() override {
+        if (node_) node_->mobile_details();
+    }
+    bool rain_emitting() const override { return node_ && node_->rain && node_->rain->emitting; }
+    // Not in the scene yet: the cinematic intro and establishing shot, the drill camera,
+    // the celebration, the goal net and the substitutes' figures.
+    void opening(double, double) override {}
+    void intro(double, double) override {}
+    void training_camera(int) override {}
+    int scorer() const override { return -1; }
+    int goal_net_active() const override { return 0; }
+    void clear_goal_net() override {}
+    void replace_actor(int, int64_t, int) override {}
+
+  private:
+    Main& root_;
+    std::unique_ptr<Field> owned_;  // until attached
+    Field* node_ = nullptr;
+};
+
 MatchFields root_fields(Main& r) {
     return {r.team_a,      r.team_b,        r.venue,        r.format,     r.time_idx,   r.weather_idx,
             r.watch,       r.strip_choice,  r.drill,        r.mode,       r.local,      r.names,
@@ -81,6 +156,11 @@ RootFlow::~RootFlow() {
     interval.reset();
     field.reset();
     timing.reset();
+}
+
+std::unique_ptr<MatchField> RootFlow::make_field() {
+    if (!root_.engine().window()) return nullptr;  // nothing to draw a scene into
+    return std::make_unique<SceneField>(root_);
 }
 
 void RootFlow::plug() {

@@ -53,6 +53,7 @@ class RootFlow final : public MatchFlow {
     void budget_forget() override;
     int64_t hud_redraws() const override;
     const KitRules* kit_rules() const override;
+    std::unique_ptr<MatchField> make_field() override;
 
     void net_send_cmd(const Command& cmd) override;
     void net_send_action(const std::string& key, double power, Vec2 aim) override;
