@@ -4,6 +4,7 @@
 
 #include "audio_rig.h"
 #include "commentary/tones.h"
+#include "simulation/vec.h"
 
 using namespace zarvo;
 using zarvo::testing::AudioRig;
@@ -177,4 +178,28 @@ TEST(MatchAudio, WithoutADeviceLiveEndsAfterTheClosingFade) {
     a.ambient(false);
     a.outro();
     ASSERT_TRUE(rig.run_until([&] { return !a.live; }, 10.0));
+}
+
+TEST(MatchAudio, GoalCryLiftsTheCrowdUntilTheNextLine) {
+    AudioRig rig(false);
+    Audio& a = *rig.audio;
+    a.ambient(true);
+    a.start_game(false);
+    a.next.reset();
+    rig.run(1.0);
+    a.deliver("song_climb", 6);
+    const double length = a.narrator->length();
+    ASSERT_GT(length, 3.0);
+    auto lift = [&] {
+        // What the bed carries beyond base, swell and duck.
+        const double duck = a.narrator->playing() ? 4.0 : 0.0;
+        return a.crowd->volume_db() - (Audio::CROWD_DB + 4.0 * smoothstep(0.0, 1.2, a.swell) - duck);
+    };
+    rig.run(1.5);
+    EXPECT_NEAR(lift(), 0.0, 1e-9);  // not before 1.55 s into the cry
+    rig.run(1.5);
+    EXPECT_GT(lift(), 3.0);
+    a.deliver("pen_goal", 6);  // another line starts: the lift ends at once
+    rig.frame();
+    EXPECT_NEAR(lift(), 0.0, 1e-9);
 }
