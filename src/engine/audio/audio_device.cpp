@@ -47,13 +47,8 @@ std::unique_ptr<AudioDevice> AudioDevice::open_output() {
         std::fprintf(stderr, "audio: no sound device, playing silent\n");
         return open_silent();
     }
-    // The driver that plays into nothing keeps time by the wall clock: the frame clock
-    // of the silent kind serves a game without sound better.
-    const char* name = alcGetString(d, ALC_DEVICE_SPECIFIER);
-    if (name && std::strcmp(name, "No Output") == 0) {
-        alcCloseDevice(d);
-        return open_silent();
-    }
+    // OpenAL's null driver (ALSOFT_DRIVERS=null) opens as a device too: its players
+    // keep the wall clock's time, so clips still end.
     ALCcontext* c = alcCreateContext(d, nullptr);
     if (!c) {
         alcCloseDevice(d);

@@ -6,9 +6,9 @@
 // - OUTPUT: the system's sound device; players sound and keep their own time;
 // - LOOPBACK: renders the mix into memory on request (tests and benchmarks), so time
 //   advances by the frames rendered;
-// - SILENT: no sound device (or the driver that plays into nothing): players make no
-//   sound but run on the frame clock given to update(), so a clip still ends after
-//   its length divided by its pitch and nobody waits forever.
+// - SILENT: no sound device: players make no sound but run on the frame clock given
+//   to update(), so a clip still ends after its length divided by its pitch and nobody
+//   waits forever.
 #include <cstdint>
 #include <memory>
 #include <vector>

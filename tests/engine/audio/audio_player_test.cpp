@@ -169,3 +169,14 @@ TEST(SilentDevice, PlayersRunOnTheFrameClock) {
     device->update(7.0);
     EXPECT_TRUE(p.playing());
 }
+
+TEST(OutputDevice, OpensTheSystemDeviceOrRunsSilent) {
+    auto device = AudioDevice::open_output();
+    ASSERT_NE(device, nullptr);
+    EXPECT_NE(device->kind(), AudioDevice::Kind::LOOPBACK);
+    AudioPlayer p(*device);
+    p.set_clip(sine(0.1));
+    p.play();
+    EXPECT_TRUE(p.playing());
+    std::printf("output device: %s\n", device->silent() ? "silent" : "sound card");
+}
