@@ -362,5 +362,34 @@ TEST(GeneratedAssets, SecondGenerationIsByteIdentical) {
     fs::remove_all(dir, ec);
 }
 
+std::string run_and_read(const std::string& cmd) {
+    std::string out;
+    if (std::FILE* p = ::popen(cmd.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        ::pclose(p);
+    }
+    return out;
+}
+
+// The input-hash cache: a second run with the same inputs copies the stored outputs, a
+// changed input paints again, and both give the bytes of a run without the cache.
+TEST(GeneratedAssets, CacheFollowsTheInputs) {
+    const fs::path dir = fs::temp_directory_path() / ("zarvo_cache_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string key = (dir / "input.txt").string();
+    std::ofstream(key) << "one";
+    const std::string base = "ZARVO_ASSET_CACHE=" + (dir / "cache").string() + " " + ZARVO_MAKE_LETTERS + " --font " +
+                             ZARVO_FONT_BOLD + " --key " + key + " --out ";
+    EXPECT_NE(run_and_read(base + (dir / "a").string()).find("generated"), std::string::npos);
+    EXPECT_NE(run_and_read(base + (dir / "b").string()).find("from the cache"), std::string::npos);
+    std::ofstream(key) << "two";
+    EXPECT_NE(run_and_read(base + (dir / "c").string()).find("generated"), std::string::npos);
+    const std::string built = slurp(BUILD + "/assets/letters.bin");
+    for (const char* sub : {"a", "b", "c"}) EXPECT_TRUE(slurp((dir / sub / "assets/letters.bin").string()) == built) << sub;
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
 }  // namespace
 }  // namespace zarvo
