@@ -93,6 +93,8 @@ class MatchAudio {
     virtual std::string first_read() const = 0;
     virtual void clear_first_read() = 0;
     virtual int misses() const = 0;  // background clip loads since start-up
+    // The match sheets changed (a substitution): the narrator names the new players.
+    virtual void sheets_changed(const std::array<std::vector<PlayerRecord>, 2>& /*squads*/) {}
 };
 
 // The compact match's timing monitor.

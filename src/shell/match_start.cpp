@@ -512,6 +512,7 @@ void MatchFlow::substitute(int place) {
     p.identity = static_cast<int>(in.id);
     p.energy = 1.0;
     if (field) field->replace_actor(a, in.id, p.num);
+    if (MatchAudio* audio = sound()) audio->sheets_changed({squad, visitors});
     subs += 1;
     used.push_back(b);
     toast("Entra " + in.name);

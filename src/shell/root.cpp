@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/utf8.h"
+#include "commentary/sound.h"
 #include "figures/strips.h"
 #include "shell/root_flow.h"
 #include "shell/ui.h"
@@ -93,7 +94,21 @@ void Main::start_client() {
             if (field || programs) renderer->render(this, pass.width, pass.height, pass.framebuffer);
         });
     }
-    // The match audio node comes here, before the interface.
+    // The match audio node, before the interface.
+    AudioSetup sound_setup(files_);
+    sound_setup.log_voice = platform.has_arg("--broadcast-log");
+    audio_node = add_child(std::make_unique<Audio>(std::move(sound_setup)));
+    // Hooks a caller installed before start-up stay.
+    if (!audio.play) audio.play = [this](int tone) { audio_node->play(tone); };
+    if (!audio.ambient) audio.ambient = [this](bool on) { audio_node->ambient(on); };
+    if (!audio.pause_match) audio.pause_match = [this] { audio_node->pause_match(); };
+    if (!audio.configure) {
+        audio.configure = [this](bool enabled, bool narrate, bool background_voice) {
+            audio_node->enabled = enabled;
+            audio_node->narrate = narrate;
+            audio_node->background_voice = background_voice;
+        };
+    }
     ui = add_child(std::make_unique<UI>());
     ui->crest = [](int team) { return Strips::badge(team); };
     host = input_field(54, 285, 570, "IP del servidor", "127.0.0.1", 112);

@@ -36,6 +36,7 @@ namespace zarvo {
 
 class UI;
 class RootFlow;
+class Audio;
 
 // What the shell asks of the match audio node; filled in when that node is made.
 struct AudioPort {
@@ -123,6 +124,7 @@ class Main final : public Node, public online::DuelShell {
     Career* d = nullptr;
     std::array<int, 10>* cfg = nullptr;
     AudioPort audio;
+    Audio* audio_node = nullptr;  // the match audio node, a child made before the interface
     UI* ui = nullptr;
     TextField* host = nullptr;
     TextField* code = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "commentary/sound.h"
 #include "engine/render/skinned_model.h"
 #include "figures/strips.h"
 #include "scene/field.h"
@@ -133,6 +134,36 @@ class SceneField final : public MatchField {
     Field* node_ = nullptr;
 };
 
+// The match audio node behind the flow's interface. The narrator holds the match sheets by
+// reference: they live here for the match.
+class NodeAudio final : public MatchAudio {
+  public:
+    explicit NodeAudio(Audio& a) : a_(a) {}
+    void play(int tone) override { a_.play(tone); }
+    void start_game(bool rainy, const std::array<std::string, 2>& names, const Squads2& squads,
+                    int sponsor_round) override {
+        sheets_ = squads;
+        a_.start_game(rainy, names, sheets_, sponsor_round);
+    }
+    void sheets_changed(const Squads2& squads) override { sheets_ = squads; }
+    void action(const Match& m) override { a_.action(m); }
+    void request(const std::string& key, int rank) override { a_.request(key, rank); }
+    void crowd_rise() override { a_.crowd_rise(); }
+    void outro() override { a_.outro(); }
+    void ambient(bool on) override { a_.ambient(on); }
+    void skip_goal() override { a_.skip_goal(); }
+    bool live() const override { return a_.live; }
+    bool enabled() const override { return a_.enabled; }
+    void set_enabled(bool on) override { a_.enabled = on; }
+    std::string first_read() const override { return a_.first_read; }
+    void clear_first_read() override { a_.first_read.clear(); }
+    int misses() const override { return a_.misses(); }
+
+  private:
+    Audio& a_;
+    Squads2 sheets_;
+};
+
 MatchFields root_fields(Main& r) {
     return {r.team_a,      r.team_b,        r.venue,        r.format,     r.time_idx,   r.weather_idx,
             r.watch,       r.strip_choice,  r.drill,        r.mode,       r.local,      r.names,
@@ -156,6 +187,15 @@ RootFlow::~RootFlow() {
     interval.reset();
     field.reset();
     timing.reset();
+}
+
+MatchAudio* RootFlow::sound() {
+    if (!root_.audio_node) return nullptr;
+    if (!voice_ || voice_node_ != root_.audio_node) {
+        voice_ = std::make_unique<NodeAudio>(*root_.audio_node);
+        voice_node_ = root_.audio_node;
+    }
+    return voice_.get();
 }
 
 std::unique_ptr<MatchField> RootFlow::make_field() {

@@ -7,6 +7,7 @@
 namespace zarvo {
 
 class Main;
+class Audio;
 
 class RootFlow final : public MatchFlow {
   public:
@@ -54,6 +55,7 @@ class RootFlow final : public MatchFlow {
     int64_t hud_redraws() const override;
     const KitRules* kit_rules() const override;
     std::unique_ptr<MatchField> make_field() override;
+    MatchAudio* sound() override;
 
     void net_send_cmd(const Command& cmd) override;
     void net_send_action(const std::string& key, double power, Vec2 aim) override;
@@ -70,6 +72,8 @@ class RootFlow final : public MatchFlow {
     void plug();
     Main& root_;
     std::unique_ptr<KitRules> kits_;
+    std::unique_ptr<MatchAudio> voice_;
+    const Audio* voice_node_ = nullptr;
 };
 
 }  // namespace zarvo

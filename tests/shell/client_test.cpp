@@ -37,9 +37,10 @@ TEST(Client, StartsWithItsChildrenInOrderOnTheCover) {
     ASSERT_TRUE(run.ok());
     Main& root = *run.root;
     EXPECT_FALSE(root.dedicated);
-    ASSERT_EQ(root.child_count(), 2u);
+    ASSERT_EQ(root.child_count(), 3u);
     EXPECT_EQ(root.child(0)->name(), "Session");
-    EXPECT_EQ(root.child(1)->name(), "UI");
+    EXPECT_EQ(root.child(1)->name(), "Audio");
+    EXPECT_EQ(root.child(2)->name(), "UI");
     EXPECT_EQ(root.current_screen(), "home");
 
     // The interface: its tracking layer and controls overlay, hidden, then the three fields.
