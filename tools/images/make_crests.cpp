@@ -265,13 +265,32 @@ Canvas crest(const TeamKits& kits, std::string_view name, const Typeface& bold) 
         for (float jx : {222.0f, 256.0f, 290.0f}) fill_polygon(jewels, ellipse_path(jx, ey + 16, 7, 7, 16));
         c.paint(jewels, hex("c0283c"));
     }
-    // A small accent bar at the foot (two for teams of the national category).
+    // The foot: a founding year for clubs (invented, from the id), two stars for the
+    // national teams; light on a dark field, dark on a light one.
+    const float fy = kind == 1 ? 392 : 376;
+    // On a small plate in the rim's colour, so it reads over any motif.
+    Mask plate(BIG, BIG);
+    fill_polygon(plate, rounded_rect_path(188, fy - 44, 136, 58, 29));
+    for (size_t i = 0; i < plate.v.size(); ++i) plate.v[i] *= inner.v[i];
+    c.paint(plate, rim);
+    const Rgba foot_ink = kits.id >= 100 && kits.id < 116 ? gold : hex("ffffff", 0.95f);
     Mask foot(BIG, BIG);
-    const float fy = kind == 1 ? 368 : 352;
-    fill_polygon(foot, rounded_rect_path(206, fy, 100, 16, 8));
-    if (kits.id >= 100 && kits.id < 116) fill_polygon(foot, rounded_rect_path(226, fy + 26, 60, 14, 7));
+    if (kits.id >= 100 && kits.id < 116) {
+        for (float sx : {226.0f, 286.0f}) {
+            Path star;
+            for (int k = 0; k < 10; ++k) {
+                const float a = -1.5707963f + 3.14159265f * float(k) / 5;
+                const float rr = (k % 2 == 0) ? 22 : 9;
+                star.push_back({sx + rr * std::cos(a), fy - 14 + rr * std::sin(a)});
+            }
+            fill_polygon(foot, star);
+        }
+    } else {
+        const int year = 1889 + int(hash01(id, 23) * 84);
+        bold.draw_centred(foot, std::to_string(year), 50, 256, fy + 4, {1.0f, 0, 3});
+    }
     for (size_t i = 0; i < foot.v.size(); ++i) foot.v[i] *= inner.v[i];
-    c.paint(foot, luminance(shirt) > 0.6f ? rim : hex("ffffff", 0.9f));
+    c.paint(foot, foot_ink);
     return c.resized(SIDE, SIDE);
 }
 
