@@ -161,7 +161,9 @@ Head details(Skeleton3D* sk, Node* model, const AppearanceProfile& p, bool compa
     }
     auto mouth = std::make_unique<MeshInstance3D>("Mouth");
     mouth->mesh = make_mesh(quad_surface({0.058f, 0.036f}, QuadFacing::Z, 8));
-    mouth->position = {0, -0.0234f, 0.0993f};
+    // Behind the teeth: our head model's chin lies behind z = 0.0993, where the lining would
+    // show through it below the lips.
+    mouth->position = {0, -0.0234f, 0.074f};
     mouth->material_override = FigureMaterials::make("mouth");
     mouth->cast_shadow = false;
     mouth->visibility_end = 5;

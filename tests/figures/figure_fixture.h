@@ -71,7 +71,8 @@ class TestHost : public FigureHost {
     std::array<int, 2> variants() const override { return kit_variants; }
     std::map<std::string, std::shared_ptr<Material>>& boot_materials() override { return boots; }
     bool sun_shadows() const override { return shadows; }
-    Node3D* joint() override { return &world; }
+    Node3D* joint_node = &world;  // where figures go; a rendering test points it into its scene
+    Node3D* joint() override { return joint_node; }
     std::shared_ptr<Mesh> footprint() override { return shadow_mesh; }
     std::vector<ActorRecord>& athletes() override { return players; }
     std::optional<ActorRecord>& referee() override { return official; }
