@@ -11,6 +11,7 @@
 #include "engine/render/texture.h"
 #include "figures/figure_host.h"
 #include "figures/packed_files.h"
+#include "commentary/roster_names.h"
 
 namespace zarvo {
 namespace {
@@ -227,6 +228,7 @@ std::string Strips::ink(int team, int variant, bool keeper, Color kit) {
 
 std::string Strips::back(const PlayerRecord& player, std::optional<std::string_view> roster) {
     if (roster) return std::string(*roster);
+    if (const RosterNameRow* row = PLAYERS.find(player.id)) return std::string(row->surname);
     // The second word, words being split on runs of blanks.
     const std::string& name = player.name;
     size_t i = 0;

@@ -105,8 +105,9 @@ struct Strips {
     // The print colour: the kit-table rules for a listed team, else by the kit colour.
     static std::string ink(int team, int variant, bool keeper, Color kit);
 
-    // The shirt surname: `roster` (the roster-name table's surname) when given, else the
-    // second blank-separated word of the name in capitals (empty for a one-word name).
+    // The shirt surname: `roster` when given, else the roster-name table's surname of the
+    // player's id, else the second blank-separated word of the name in capitals (empty
+    // for a one-word name).
     static std::string back(const PlayerRecord& player, std::optional<std::string_view> roster = std::nullopt);
     // The crest texture of a team with official kits, or null.
     static std::shared_ptr<Texture> badge(int team);

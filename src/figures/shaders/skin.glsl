@@ -64,18 +64,26 @@ void fragment() {
         }
         if (unset(shade)) shade = vec3(0.5);
         base *= shade * 2.0;
-        vec3 relief = texture(surface_map, (surface_tile + h) * vec2(0.25, 0.5)).rgb;
-        if (!unset(relief)) base *= 0.92 + 0.16 * relief.g;
+        // The relief tile: green the skin relief around mid grey; red, blue and alpha the
+        // facial-hair regions (jaw and cheeks, upper lip, chin).
+        vec4 relief = texture(surface_map, (surface_tile + h) * vec2(0.25, 0.5));
+        float jaw, lip, chin;
+        if (unset(relief.rgb)) {
+            float mouth = 0.585;
+            jaw = band(h.y, 0.5, 0.8, 0.04) * band(h.x, 0.22, 0.78, 0.04) *
+                  (1.0 - band(h.x, 0.44, 0.56, 0.02) * band(h.y, 0.5, 0.6, 0.02));
+            lip = band(h.y, mouth - 0.05, mouth - 0.012, 0.01) * band(h.x, 0.42, 0.58, 0.02);
+            chin = band(h.y, mouth + 0.03, 0.8, 0.02) * band(h.x, 0.4, 0.6, 0.03);
+        } else {
+            base *= 0.92 + 0.16 * relief.g;
+            jaw = relief.r;
+            lip = relief.b;
+            chin = relief.a;
+        }
         // Complexion: redness on the cheeks and a slight unevenness.
         float cheek = band(h.y, landmarks.y - 0.12, landmarks.y, 0.04) * (1.0 - band(h.x, 0.42, 0.58, 0.03));
         base = mix(base, base * vec3(1.08, 0.94, 0.92), cheek * complexion.x * 0.5 + 0.3 * exertion * cheek);
         base *= 1.0 + complexion.z;
-        // Facial hair masks by landmark lines: jaw and cheeks below the cheekbones, the
-        // upper lip above the mouth line, the chin below it.
-        float mouth = 0.585;
-        float jaw = band(h.y, 0.5, 0.8, 0.04) * band(h.x, 0.22, 0.78, 0.04) * (1.0 - band(h.x, 0.44, 0.56, 0.02) * band(h.y, 0.5, 0.6, 0.02));
-        float lip = band(h.y, mouth - 0.05, mouth - 0.012, 0.01) * band(h.x, 0.42, 0.58, 0.02);
-        float chin = band(h.y, mouth + 0.03, 0.8, 0.02) * band(h.x, 0.4, 0.6, 0.03);
         float hair = max(max(jaw * facial_hair.x, lip * facial_hair.y), chin * facial_hair.z);
         float grain = texture(micro, UV * 40.0).r;
         vec3 beard_color = base * 0.28;
