@@ -35,11 +35,14 @@ std::string asset(std::string_view name) {
 }
 
 // Textures by asset name, each read once; a missing image gives none (the shader's white).
+// Only the two skin maps hold colours; the face shading, relief, pores, normals, knit and
+// hair cards are data the shaders read as stored.
 std::shared_ptr<Texture> image(std::string_view name) {
     static std::map<std::string, std::shared_ptr<Texture>, std::less<>> cache;
     if (const auto it = cache.find(name); it != cache.end()) return it->second;
     auto t = Texture::load(asset(name));
     if (!t) std::fprintf(stderr, "Figures: image %s is missing\n", asset(name).c_str());
+    if (t) t->color = name.find("skinned_male_diffuse") != std::string_view::npos;
     cache.emplace(std::string(name), t);
     return t;
 }

@@ -35,5 +35,5 @@ void fragment() {
 #endif
     float sheen = 0.85 + 0.3 * c.r * groom.w;
     ALBEDO = tint.rgb * sheen * (1.0 - 0.1 * float(layer));
-    ROUGHNESS = wet ? 0.28 : 0.55;
+    ROUGHNESS = wet ? 0.4 : 0.85;
 }

@@ -23,5 +23,5 @@ void fragment() {
     float far = smoothstep(lod_end * 0.7, lod_end, VIEW_DEPTH);
     vec3 hair = tint.rgb * (0.8 + 0.3 * strands * (1.0 - far) + groom.x * 4.0);
     ALBEDO = mix(skin, hair, clamp(cover, 0.0, 1.0));
-    ROUGHNESS = wet ? 0.3 : 0.7;
+    ROUGHNESS = wet ? 0.45 : 0.9;
 }
