@@ -2,6 +2,9 @@
 // parameters the builder sets; the kit's twelve motifs and three designs all draw.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "engine/render/mesh.h"
 #include "engine/render/texture.h"
 #include "figures/figure_materials.h"
@@ -71,6 +74,36 @@ TEST_F(FigureShaders, KitRolesMotifsAndDesigns) {
     for (int role : {0, 4, 5, 6, 7, 8, 9, 10}) {
         const auto c = draw_with(FigureMaterials::actor(role));
         EXPECT_GT(c.r + c.g + c.b, 0) << role;
+    }
+}
+
+// Every parameter the builder, locomotion, kit dressing, facial animation and the near-
+// camera details set exists on its shader.
+TEST(FigureShaderParams, EveryParameterTheFiguresSetExists) {
+    FigureMaterials::set_folder(ZARVO_SHADER_DIR);
+    const std::pair<const char*, std::vector<const char*>> table[] = {
+        {"skin", {"detail_level", "dark_skin", "light_skin", "micro", "scan_normal", "surface_map", "gloves", "wet",
+                  "surface_tile", "tone", "portrait", "details", "tile", "landmarks", "second_marks", "second_tile",
+                  "complexion", "facial_hair", "stubble", "exertion", "tension", "grip"}},
+        {"kit", {"detail_level", "role", "wet", "base_color", "trim", "design", "cloth", "threads", "official_kit",
+                 "sleeve_color", "motif", "crest", "detail_code", "print_map", "ink", "printed", "drive", "stride",
+                 "cloth_motion", "clavicle_left", "clavicle_right", "deltoid_left", "deltoid_right", "shoulder_lift",
+                 "shorts_color", "sock_color", "boot_color", "tone", "tint", "gloves"}},
+        {"kit_mobile", {"role", "wet", "base_color", "trim", "design", "official_kit", "sleeve_color", "motif", "crest",
+                        "detail_code", "print_map", "ink", "printed", "shorts_color", "sock_color", "boot_color", "tone",
+                        "tint", "gloves", "details", "tile", "landmarks", "facial_hair", "groom", "sculpt", "length_m",
+                        "width_m", "iris", "seed"}},
+        {"distant_skin", {"dark_skin", "light_skin", "gloves", "wet", "tone", "facial_hair"}},
+        {"scalp", {"lod_end", "length_m", "width_m", "groom", "sculpt", "wet", "tint", "tone"}},
+        {"hair", {"reverse_part", "cards", "groom", "sculpt", "wet", "layer", "temples", "tint", "inertia"}},
+        {"eyes", {"iris", "seed", "spacing", "gaze"}},
+        {"enamel", {}},
+        {"mouth", {}},
+    };
+    for (const auto& [name, params] : table) {
+        const auto shader = FigureMaterials::shader(name);
+        EXPECT_TRUE(shader->error().empty()) << name;
+        for (const char* p : params) EXPECT_NE(shader->find(p), nullptr) << name << "." << p;
     }
 }
 
