@@ -1,5 +1,7 @@
 #include "shell/root.h"
 
+#include "shell/menus.h"
+
 #include <cmath>
 #include <iostream>
 #include <memory>
@@ -116,6 +118,7 @@ void Main::start_client() {
     editor = input_field(54, 102, 520, "Nombre del club", "", 21);
     editor->on_submit = [this](const std::string& text) { change_name(text); };
     flow = std::make_unique<RootFlow>(*this);
+    menus = std::make_unique<Menus>(*this);
     apply_settings();
     home();
     if (platform.is_android() && quality == Graphics::LOW && Graphics::compatibility(platform) &&

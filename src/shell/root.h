@@ -37,6 +37,7 @@ namespace zarvo {
 class UI;
 class RootFlow;
 class Audio;
+class Menus;
 
 // What the shell asks of the match audio node; filled in when that node is made.
 struct AudioPort {
@@ -194,6 +195,7 @@ class Main final : public Node, public online::DuelShell {
     int exit_status = 0;         // the program's exit code once it quits
     int saves = 0;               // career saves asked for by the dispatcher
     std::unique_ptr<RootFlow> flow;  // the match flow and the controls (root_flow.h)
+    std::unique_ptr<Menus> menus;    // the match menus' screens and ids (menus.h)
 
     // ---- Hooks the match flow, the menus and the HUD plug into ----
     // Stage 3 of `tap`: the silent match ids; true when the id was taken.
