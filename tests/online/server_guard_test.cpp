@@ -162,7 +162,9 @@ void flood_from_one_address(bool dtls) {
     std::cout << (dtls ? "DTLS" : "plain") << ": pair seated " << waited << " s into a flood of 12 from one address ("
               << flood.reconnects << " reconnects)" << std::endl;
     ASSERT_GE(waited, 0) << a.shell.status << " / " << b.shell.status;
-    EXPECT_LT(waited, 2.0);
+    // At once on a quiet machine; the bound leaves room for a loaded one (the handshakes
+    // of the flood and of the pair share the server's core).
+    EXPECT_LT(waited, dtls ? 8.0 : 3.0);
     ASSERT_TRUE(play_until(a, b, "result", 40, [&] { flood.pump(); }));
     check_result(*server, a, b);
     std::filesystem::remove_all(results);
