@@ -194,7 +194,10 @@ void Audio::deliver(const std::string& key, int rank, std::optional<Cue> given) 
     silent_for = 0.0;
     if (booth) booth->on_air(key, speak_clock);
     if (ending_at >= 0.0) ending_at = starting_at + length;
-    if (log_voice) std::printf("VOZ %.2f %s %s (%.2f)\n", speak_clock, key.c_str(), caption.c_str(), length);
+    if (log_voice) {
+        std::printf("VOZ %.2f %s %s (%.2f)\n", speak_clock, key.c_str(), caption.c_str(), length);
+        std::fflush(stdout);  // read line by line by the automated client test
+    }
     until = speak_clock + length / narrator->pitch() + 0.12;
 }
 
