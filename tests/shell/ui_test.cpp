@@ -111,6 +111,46 @@ TEST(Interface, TheBarAndTheNoticeByScreen) {
     EXPECT_TRUE(find_text(log, "Mejora completada"));
 }
 
+TEST(Interface, ButtonsAndOptionRows) {
+    ShellRun run(test_run());
+    ASSERT_TRUE(run.ok());
+    UI& ui = run.ui();
+    std::vector<DrawEntry> log;
+    ui.draw_log = &log;
+    ui.hits.clear();
+    ui.mouse = {-50, -50};
+    ui.btn("start", 100, 200, 300, 61, "JUGAR", true, 20);
+    ui.btn("venue", 100, 300, 300, 60, "Cancha", false);
+    ui.mouse = {100, 300};  // on the second button's top left corner: inside
+    ui.btn("venue", 100, 300, 300, 60, "Cancha", false);
+    ui.option("set2", 100, 400, 500, "SONIDO", "Audio y narración");
+    ui.draw_log = nullptr;
+    ASSERT_EQ(log.size(), 10u);
+    // A primary button: LIME with INK text at (x + 8, y + ⌊h/2⌋ + 0.34 sz), centred in w − 16.
+    EXPECT_EQ(log[0].kind, "box");
+    EXPECT_EQ(log[0].rgba, UI::LIME.to_rgba8());
+    EXPECT_EQ(log[0].width, 10);
+    EXPECT_EQ(log[1].rgba, UI::INK.to_rgba8());
+    EXPECT_FLOAT_EQ(log[1].shape[0], 108);
+    EXPECT_FLOAT_EQ(log[1].shape[1], 200 + 30 + 0.34f * 20);
+    EXPECT_EQ(log[1].width, 284);
+    EXPECT_EQ(log[1].align, 1);
+    EXPECT_EQ(log[1].face, 1);
+    // The others: CARD with WHITE text, lightened by 0.09 under the mouse.
+    EXPECT_EQ(log[2].rgba, UI::CARD.to_rgba8());
+    EXPECT_EQ(log[3].rgba, UI::WHITE.to_rgba8());
+    EXPECT_EQ(log[4].rgba, UI::CARD.lightened(0.09f).to_rgba8());
+    // The option row: a CARD box, the title in SOFT, the value in WHITE, a LIME chevron.
+    EXPECT_EQ(log[6].rgba, UI::CARD.to_rgba8());
+    EXPECT_EQ(log[7].text, "SONIDO");
+    EXPECT_EQ(log[7].rgba, UI::SOFT.to_rgba8());
+    EXPECT_EQ(log[8].text, "Audio y narración");
+    EXPECT_EQ(log[9].text, "›");
+    EXPECT_EQ(log[9].rgba, UI::LIME.to_rgba8());
+    EXPECT_EQ(ids(ui), (std::vector<std::string>{"start", "venue", "venue", "set2"}));
+    EXPECT_EQ(ui.hit({599, 475}), "set2");
+}
+
 TEST(Interface, ShieldsDrawACrestOrNothing) {
     ShellRun run(test_run());
     ASSERT_TRUE(run.ok());
