@@ -3,7 +3,9 @@
 // the cover and of the club screen. Offscreen, on the software renderer.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <memory>
 
 #include "engine/core/engine.h"
@@ -66,7 +68,14 @@ void BM_PacedLoadDesktop(benchmark::State& state) {
         for (int i = 0; i < 36; ++i) tasks.push_back({i >= 11 && i < 33 ? "add_player" : "scene", [] {}});
         loader.start({false, "assets/footballer.glb", nullptr}, std::move(tasks));
         int outcome = MatchLoader::WORKING;
-        while (outcome == MatchLoader::WORKING) outcome = loader.tick();
+        int64_t next = platform.ticks_usec();
+        while (outcome == MatchLoader::WORKING) {
+            outcome = loader.tick();
+            // The next frame 1/60 s after this one began, as the loading screen runs.
+            next += 16667;
+            const int64_t wait = next - platform.ticks_usec();
+            if (wait > 0) std::this_thread::sleep_for(std::chrono::microseconds(wait));
+        }
         if (outcome != MatchLoader::READY) {
             state.SkipWithError(("load failed at: " + loader.title() + " " + loader.paths[loader.cache.size()])
                                     .c_str());
