@@ -184,6 +184,8 @@ void Field::fail(const std::string& path) {
 }
 
 std::shared_ptr<Texture> Field::texture(std::string_view path) {
+    if (retained)
+        if (auto kept = retained->texture(path)) return kept;
     auto t = Texture::load(packed_dir_ + "/" + std::string(path));
     if (!t) fail(std::string(path));
     return t;

@@ -66,6 +66,9 @@ class Field : public Node3D {
     // Person id → the career's appearance choices; person id → the players whose shirts are printed.
     std::map<int64_t, AppearancePrefs> appearances;
     std::map<int64_t, PlayerRecord> shirt_players;
+    // Resources already loaded (the paced loader's retained map), looked up by packaged path
+    // before a file is read; may be null.
+    const RetainedScenes* retained = nullptr;
     // Written after the build: broadcast camera view 0 "Normal", 1 "Amplia", 2 "Cercana".
     int view = 0;
     // Written every match frame before `update`: seconds of the kick-off intro still to run.
@@ -178,6 +181,9 @@ class Field : public Node3D {
     // ---- Frame ----
     // Per-frame presentation of the Match in `sim`; `motion` drives the figures in replays.
     void update(double dt, const ReplayMotion* motion = nullptr);
+    // Near-camera details of one figure: the fingers, and outside the compact profile the
+    // hand grips and the shirt's shoulder parameters.
+    void fit_details(ActorRecord& a);
     // The broadcast camera's distance factor for the format and view.
     float camera_factor() const;
     // The ball's scale for the camera's distance to `focus`.
@@ -187,6 +193,8 @@ class Field : public Node3D {
     std::shared_ptr<Texture> texture(std::string_view path);
 
     void fail(const std::string& path);
+    void update_figures(double dt, bool replay);
+    static ParamValue default_of(const ShaderMaterial& m, std::string_view name);
     void update_sky();
     // The spray 3.8 m in front of the camera and 3.1 m above it.
     void place_spray();

@@ -1,6 +1,11 @@
 // The Field's frame update: sky and lights, the ball, and the broadcast or penalty camera.
+#include <algorithm>
 #include <cmath>
 
+#include "engine/render/label3d.h"
+#include "figures/facial_motion.h"
+#include "figures/locomotion.h"
+#include "figures/rig.h"
 #include "scene/field.h"
 #include "simulation/match.h"
 
@@ -29,10 +34,188 @@ void Field::update(double dt, const ReplayMotion* motion) {
     if (!std::isfinite(dt) || dt < 0) dt = 0;
     clock += dt;
     pose_frame = (pose_frame + 1) % 3;
-    // The figures are placed and posed here once the figure builder has made them.
+    update_figures(dt, motion != nullptr);
     update_sky();
     update_ball(motion != nullptr);
     update_camera(dt);
+}
+
+namespace {
+
+float wrap_angle(float a) {
+    a = std::fmod(a + PI, 2 * PI);
+    if (a < 0) a += 2 * PI;
+    return a - PI;
+}
+
+float yaw_of(const Node3D& n) {
+    return n.rotation.to_euler().y;
+}
+
+void set_number(ActorRecord& a, int number) {
+    auto* label = dynamic_cast<Label3D*>(a.num);
+    if (!label) return;
+    const std::string text = std::to_string(number);
+    if (label->text() != text) label->set_text(text);
+}
+
+}  // namespace
+
+void Field::update_figures(double dt, bool replay) {
+    const int n = sim->n;
+    const int count = std::min({2 * n, int(athletes.size()), int(sim->players.size())});
+    const Vec2f ball{float(sim->ball.x), float(sim->ball.y)};
+    const int owner = sim->owner >= 0 && sim->owner < int(sim->players.size()) ? sim->owner : -1;
+    // Wide play: the compact profile seen from high up in open play poses far figures less often.
+    const bool wide = compact && !replay && sim->freeze <= 0 && intro_distance <= 0 && camera->position.y > 9 &&
+                      !sim->penalty;
+    const int parity = tree() ? int(tree()->frames() % 2) : 0;
+    const Transform view = camera->global_inverse();
+    const float half_h = std::tan(camera->fov * PI / 360), half_w = half_h * 16 / 9;
+    const bool goal_pause = sim->freeze > 0 && sim->banner.find("¡GOL") != std::string::npos;
+    const int booked = sim->booking ? sim->booking->id : -1;
+    for (int i = 0; i < count; ++i) {
+        ActorRecord& a = athletes[size_t(i)];
+        if (!a.root) continue;  // a figure that could not be built
+        const PlayerState& p = sim->players[size_t(i)];
+        const bool active = i == sim->active[0] || i == sim->active[1];
+        a.root->visible = (p.cards < 2 || booked == i) && (!sim->penalty || active);
+        if (replay) {
+            a.deferred_pose = 0;
+            set_number(a, p.num);
+            continue;
+        }
+        a.root->position = {float(p.p.x), 0, float(p.p.y)};
+        float yaw = yaw_of(*a.root);
+        if (p.face.x != 0 || p.face.y != 0) {
+            const float target = std::atan2(float(p.face.x), float(p.face.y));
+            yaw += wrap_angle(target - yaw) * std::min(1.0f, 17 * float(dt));
+            a.root->rotation = Quat::axis_angle({0, 1, 0}, yaw);
+        }
+        const Vec2f to_ball{ball.x - float(p.p.x), ball.y - float(p.p.y)};
+        const float ball_d2 = to_ball.x * to_ball.x + to_ball.y * to_ball.y;
+        if (wide && i % n != 0 && i != owner && !active && p.kick <= 0 && p.dive <= 0 && p.down <= 0 &&
+            p.slide <= 0 && p.throw_ <= 0 && ball_d2 > 144) {
+            const Vec3 q = view.xform(a.root->position + Vec3{0, 1, 0});
+            const bool off = std::fabs(q.x) > -q.z * half_w + 3 || std::fabs(q.y) > -q.z * half_h + 3;
+            const bool deferred = off ? i % 3 != pose_frame : (i % 2 != parity && -q.z > 18);
+            if (deferred) {
+                a.deferred_pose = std::min(0.1, a.deferred_pose + dt);
+                continue;
+            }
+        }
+        const double pose_dt = dt + a.deferred_pose;
+        a.deferred_pose = 0;
+        const double speed_now = std::hypot(p.v.x, p.v.y);
+        if (goal_pause) {
+            a.mood = sim->side(i) == sim->goal_team ? FacialMotion::GOAL : FacialMotion::LOSS;
+        } else if (p.kick > 0 || p.down > 0 || p.dive > 0 || speed_now > 4.7) {
+            a.mood = FacialMotion::STRAIN;
+        } else if (i == owner || ball_d2 < 49) {
+            a.mood = FacialMotion::CONCENTRATE;
+        } else {
+            a.mood = FacialMotion::REST;
+        }
+        // The ball in the figure's frame: b.y ahead, b.x toward its left (+x).
+        const float c = std::cos(yaw), s = std::sin(yaw);
+        const Vec2f b{to_ball.x * c - to_ball.y * s, to_ball.x * s + to_ball.y * c};
+        a.aim = {clampf(0.13f * b.x, -0.42f, 0.42f), clampf(0.19f * (float(sim->height) - 1.1f), -0.28f, 0.18f)};
+        if (i == n - 1 && intro_distance > 0) {
+            set_number(a, p.num);
+            continue;  // the intro poses him
+        }
+        if (i == owner) a.cycle = p.gait - std::clamp(speed_now / 2.64, 0.83, 2.31) * pose_dt;
+        const double speed = sim->freeze > 0 ? 0.0 : speed_now;
+        double target = 0;
+        if (owner >= 0 && sim->side(owner) != sim->side(i) && speed < 4.2 && p.kick <= 0 && p.slide <= 0 &&
+            p.dive <= 0) {
+            const float vx = float(p.v.x), vy = float(p.v.y);
+            Vec2f l{vx * c - vy * s, vx * s + vy * c};
+            const float len = std::sqrt(l.x * l.x + l.y * l.y);
+            l = len > 0 ? Vec2f{l.x / len, l.y / len} : Vec2f{};
+            if (speed > 0.15) {
+                const float share = std::min(1.0f, 13 * float(pose_dt));
+                a.step_dir = a.step_dir + (l - a.step_dir) * share;
+            }
+            target = smoothstep(0.06f, 0.7f, float(speed)) * (1 - smoothstep(2.9f, 4.2f, float(speed))) *
+                     (1 - smoothstep(0.46f, 0.92f, l.y));
+        }
+        const double most = 8 * pose_dt;
+        a.shuffle += std::clamp(target - a.shuffle, -most, most);
+        double look = std::clamp(std::atan2(double(b.x), std::max(0.4, double(b.y))), -0.82, 0.82);
+        if (i == owner || p.kick > 0 || b.y < -3) look = 0;
+        a.tracking += (look - a.tracking) * (1 - std::exp(-5.8 * pose_dt));
+        if (a.sk) Locomotion::pose(a, host(), speed, pose_dt, p.kick, p.dive);
+        if (a.sk && p.throw_ > 0) {
+            // A throw-in: both arms overhead.
+            for (int side = 0; side < 2; ++side) {
+                const float sg = side == 0 ? 1.0f : -1.0f;
+                const int upper = Rig::ARMS[size_t(side)];
+                Skeleton& sk = a.sk->skeleton;
+                sk.set_pose_rotation(upper, Quat::euler({0.16f, 0, 2.1f * sg}));
+                sk.set_pose_rotation(upper + 1, Quat::euler({0.23f, 0.1f, 0.45f * sg}));
+            }
+        }
+        set_number(a, p.num);
+    }
+    // Near-camera details within the body detail distance + 1 m.
+    const float lod = BODY_LOD[size_t(std::clamp(quality, LOW, ULTRA))] + 1;
+    const Vec3 cam = camera->position;
+    for (ActorRecord& a : athletes) {
+        if (!a.root) continue;
+        const Vec3 d = a.root->position - cam;
+        const bool close = dot(d, d) < lod * lod;
+        if (close) {
+            fit_details(a);
+        } else if (!compact && a.fitted) {
+            if (a.shirt) {
+                a.shirt->set("cloth_motion", Vec3{});
+                a.shirt->set("drive", 0.0f);
+                a.shirt->set("deltoid_left", default_of(*a.shirt, "deltoid_left"));
+                a.shirt->set("deltoid_right", default_of(*a.shirt, "deltoid_right"));
+                a.shirt->set("shoulder_lift", Vec2f{});
+                a.shirt->set("clavicle_left", Vec3{});
+                a.shirt->set("clavicle_right", Vec3{});
+            }
+            if (a.skin) a.skin->set("grip", Vec2f{});
+        }
+        a.fitted = close;
+    }
+}
+
+ParamValue Field::default_of(const ShaderMaterial& m, std::string_view name) {
+    const ShaderParam* p = m.shader() ? m.shader()->find(name) : nullptr;
+    return p ? p->default_value : ParamValue{Basis{}};
+}
+
+void Field::fit_details(ActorRecord& a) {
+    if (!a.sk) return;
+    Rig::hands(a, clock);
+    if (compact) return;
+    Skeleton& sk = a.sk->skeleton;
+    if (a.skin) a.skin->set("grip", Vec2f{float(Rig::grip(a, 0)), float(Rig::grip(a, 1))});
+    if (!a.shirt || !sk.valid(2)) return;
+    const Basis R = sk.global_pose(2).basis;
+    float lift[2] = {0, 0};
+    for (int side = 0; side < 2; ++side) {
+        const int bone = Rig::ARMS[size_t(side)];
+        if (!sk.valid(bone) || !sk.valid(bone + 1)) continue;
+        const Quat q = sk.pose_rotation(bone).normalized();
+        const Vec3 shift = R * (sk.pose_position(bone) - sk.rest_position(bone));
+        a.shirt->set(side == 0 ? "clavicle_left" : "clavicle_right", shift);
+        const Vec3 e = normalized(sk.rest_position(bone + 1));
+        lift[side] = smoothstep(-0.81f, 0.17f, q.rotate(e).y);
+        const Quat half = slerp(Quat{}, q, 0.5f);
+        Basis M;
+        for (int axis = 0; axis < 3; ++axis) {
+            Vec3 u;
+            u[axis] = 1;
+            const Vec3 col = half.rotate(u) - (u + q.rotate(u)) * 0.5f;
+            (axis == 0 ? M.x : axis == 1 ? M.y : M.z) = col;
+        }
+        a.shirt->set(side == 0 ? "deltoid_left" : "deltoid_right", R * M);
+    }
+    a.shirt->set("shoulder_lift", Vec2f{lift[0], lift[1]});
 }
 
 void Field::place_spray() {

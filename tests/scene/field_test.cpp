@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "figures/facial_motion.h"
 #include "scene_fixture.h"
 
 using namespace scene_test;
@@ -585,4 +586,105 @@ TEST(FieldWeather, SprayRunsInTheIntroAndBelowFiveMetresOnlyWhenRainy) {
             expect_near(f->spray->position, Vec3{0, 1.7f, 20} + ahead * 3.8f + Vec3{0, 3.1f, 0}, 1e-3f, "spray");
         }
     }
+}
+
+namespace {
+
+// Records with a root only, as many as asked, for the frame update's figure steps.
+void add_roots(Field& f, int count) {
+    for (int i = 0; i < count; ++i) {
+        ActorRecord a;
+        a.root = f.joint(&f, {});
+        f.athletes.push_back(std::move(a));
+    }
+}
+
+}  // namespace
+
+TEST(FieldFigures, VisibilityOfSentOffPlayersAndDuringAPenalty) {
+    FixedPlatform platform;
+    Match m = match(11);
+    auto f = field(platform);
+    f->build(m, 0, {"d01c1f", "1f4fd0"});
+    add_roots(*f, 22);
+    m.players[4].cards = 2;
+    m.players[5].cards = 1;
+    f->update(1.0 / 60);
+    EXPECT_FALSE(f->athletes[4].root->visible);
+    EXPECT_TRUE(f->athletes[5].root->visible);
+    // His own booking is being shown: he stays for it.
+    m.booking = BookingRecord{};
+    m.booking->id = 4;
+    f->update(1.0 / 60);
+    EXPECT_TRUE(f->athletes[4].root->visible);
+    m.booking.reset();
+    // A penalty shows the taker and the keeper only.
+    m.penalty = true;
+    m.active = {9, 11};
+    f->update(1.0 / 60);
+    for (int i = 0; i < 22; ++i) EXPECT_EQ(f->athletes[size_t(i)].root->visible, i == 9 || i == 11) << i;
+}
+
+TEST(FieldFigures, PlacementFacingMoodAndAim) {
+    FixedPlatform platform;
+    Match m = match(11);
+    auto f = field(platform);
+    f->build(m, 0, {"d01c1f", "1f4fd0"});
+    add_roots(*f, 22);
+    m.ball = {0, 0};
+    m.height = 0.11;
+    m.owner = -1;
+    m.players[3].p = {3, 4};  // 5 m from the ball
+    m.players[3].v = {};
+    m.players[3].face = {0, 1};  // yaw 0
+    m.players[3].kick = 0;
+    m.players[7].p = {-20, 10};
+    m.players[7].v = {5, 0};  // faster than 4.7 m/s
+    m.players[8].p = {-20, -10};
+    m.players[8].v = {};
+    m.players[8].face = {1, 0};  // yaw π/2, turned at 17 dt of the way per frame
+    for (auto& p : m.players) p.down = 0, p.dive = 0;
+    f->update(0.01);
+    EXPECT_EQ(f->athletes[3].root->position, (Vec3{3, 0, 4}));
+    EXPECT_EQ(f->athletes[3].mood, FacialMotion::CONCENTRATE);
+    EXPECT_EQ(f->athletes[7].mood, FacialMotion::STRAIN);
+    EXPECT_EQ(f->athletes[8].mood, FacialMotion::REST);
+    EXPECT_NEAR(f->athletes[8].root->rotation.to_euler().y, PI / 2 * 0.17f, 1e-4f);
+    // Facing +y with the ball 4 m behind and 3 m toward −x: aim sideways, clamped.
+    const Vec2f aim = f->athletes[3].aim;
+    EXPECT_NEAR(aim.x, clampf(0.13f * -3, -0.42f, 0.42f), 1e-5f);
+    EXPECT_NEAR(aim.y, 0.19f * (0.11f - 1.1f), 1e-5f);
+    // A goal pause: the scoring side cheers and the other mourns; the shoot-out's banner does not count.
+    m.freeze = 3;
+    m.goal_team = 1;
+    m.banner = "¡GOL! 0 - 1";
+    f->update(0.01);
+    EXPECT_EQ(f->athletes[3].mood, FacialMotion::LOSS);
+    EXPECT_EQ(f->athletes[15].mood, FacialMotion::GOAL);
+    m.banner = "¡Gol de penal!";
+    f->update(0.01);
+    EXPECT_NE(f->athletes[15].mood, FacialMotion::GOAL);
+}
+
+TEST(FieldFigures, FiguresAndPlayersOfOtherCountsAreSkippedNotReadOutOfRange) {
+    FixedPlatform platform;
+    Match m = match(11);
+    auto f = field(platform);
+    f->build(m, 0, {"d01c1f", "1f4fd0"});
+    add_roots(*f, 5);  // only five figures were built
+    m.booking = BookingRecord{};
+    m.booking->id = 77;
+    m.owner = 500;
+    m.active = {-3, 400};
+    m.penalty = true;
+    f->update(1.0 / 60);
+    add_roots(*f, 30);  // more figures than players
+    m.players.resize(7);  // a mirror with fewer players than the format
+    m.penalty = false;
+    f->update(1.0 / 60);
+    EXPECT_EQ(f->athletes[6].root->position, (Vec3{float(m.players[6].p.x), 0, float(m.players[6].p.y)}));
+    // A record whose figure could not be built (no root) is passed over.
+    f->athletes[2].root = nullptr;
+    f->update(1.0 / 60);
+    SUCCEED();
 }
