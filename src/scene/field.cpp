@@ -49,7 +49,8 @@ class FieldHost final : public FigureHost {
     bool mobile_match() const override { return f_.mobile_match; }
     int quality() const override { return f_.quality; }
     std::shared_ptr<ModelScene>& player_scene() override { return f_.player_scene; }
-    std::string model_path() const override { return f_.model_path(); }
+    // Where the builder loads the player model from: the packaged path in the scene's folder.
+    std::string model_path() const override { return f_.packed_dir() + "/" + f_.model_path(); }
     const std::map<int64_t, AppearancePrefs>& appearances() const override { return f_.appearances; }
     const std::map<int64_t, PlayerRecord>& shirt_players() const override { return f_.shirt_players; }
     std::array<int, 2> variants() const override { return f_.variants; }
@@ -61,6 +62,7 @@ class FieldHost final : public FigureHost {
     std::optional<ActorRecord>& referee() override { return f_.referee; }
     double clock() const override { return f_.clock; }
     const Camera3D* camera() const override { return f_.camera; }
+    std::shared_ptr<FontLibrary> fonts() const override { return f_.fonts; }
 
   private:
     Field& f_;

@@ -32,6 +32,7 @@
 
 namespace zarvo {
 
+class FontLibrary;
 struct Match;
 class ReplayMotion;
 
@@ -66,6 +67,8 @@ class Field : public Node3D {
     // Person id → the career's appearance choices; person id → the players whose shirts are printed.
     std::map<int64_t, AppearancePrefs> appearances;
     std::map<int64_t, PlayerRecord> shirt_players;
+    // The fonts of the figures' back numbers (none: blank labels).
+    std::shared_ptr<FontLibrary> fonts;
     // Resources already loaded (the paced loader's retained map), looked up by packaged path
     // before a file is read; may be null.
     const RetainedScenes* retained = nullptr;
@@ -132,6 +135,8 @@ class Field : public Node3D {
     Node3D* joint(Node3D* root, Vec3 pos);
     // The player model of the profile: MOBILE_MODEL when compact, else FULL_MODEL.
     std::string model_path() const;
+    // The folder that holds assets/.
+    const std::string& packed_dir() const { return packed_dir_; }
 
     // ---- Build ----
     // Sets `compact` and returns the build plan for the set-up Match m (which must outlive
@@ -140,7 +145,8 @@ class Field : public Node3D {
     // Runs every task of the plan in order. False when a packaged file failed to load:
     // the scene is still built and drawn without it; `failures` names the files.
     bool build(const Match& m, int venue_id, std::array<std::string, 2> colors);
-    // Packaged files that failed to load, each logged once.
+    // Packaged files that failed to load, each logged once (a player model that could not
+    // be built into a figure is named once too).
     std::vector<std::string> failures;
     // Where failures are logged (stderr by default).
     std::function<void(const std::string&)> log;

@@ -128,8 +128,14 @@ bool MobileMaterials::draw_next() {
                         std::unique_ptr<Node> b = body->parent()->take_child(body);
                         skeleton->add_child(std::move(b));
                     }
-                    ModelLoadResult wide = load_gltf_file(packed_dir_ + "/assets/player_wide.glb");
-                    if (wide.model && !wide.model->meshes.empty()) body->mesh = ModelScene(wide.model).mesh(0);
+                    // The far-body mesh: the skinned mesh of assets/player_wide, bound like Broadcast.
+                    ModelLoadResult wide = load_gltf_file(packed_dir_ + "/assets/player_wide");
+                    if (wide.model) {
+                        int mesh = -1;
+                        for (const ModelNode& node : wide.model->nodes)
+                            if (node.mesh >= 0 && node.skin >= 0) mesh = node.mesh;
+                        if (mesh >= 0) body->mesh = ModelScene(wide.model).mesh(mesh);
+                    }
                     body->material_override = actor(10);
                     body->cast_shadow = false;
                     skeleton->scale = {0.04f, 0.04f, 0.04f};

@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "figures/figure_builder.h"
 #include "figures/strips.h"
 #include "scene/field.h"
 #include "simulation/match.h"
@@ -200,8 +201,12 @@ void Field::finish_stadium() {
 }
 
 void Field::prepare_official() {
-    // The referee's figure joins here with the figure builder; it stands at
-    // (0.7 × ball x, 0, 0.63 × ball y − 4.5).
+    if (!FigureBuilder::actor(host(), hex("fff124"), FigureBuilder::REFEREE, 0, 50000)) {
+        fail(model_path());
+        return;
+    }
+    if (referee && referee->root)
+        referee->root->position = {0.7f * float(sim->ball.x), 0, 0.63f * float(sim->ball.y) - 4.5f};
 }
 
 std::string Field::kit_color(int i) const {
@@ -221,8 +226,21 @@ std::string Field::kit_color(int i) const {
 void Field::add_player(int i) {
     if (kit_colors.size() <= size_t(i)) kit_colors.resize(size_t(i) + 1);
     kit_colors[size_t(i)] = kit_color(i);
-    // The figure is built here by the figure builder for this colour, index, shirt number
-    // and person id, its root at the player's position.
+    // Figures stay in match order: one that can't be built keeps its place as an empty
+    // record, which the frame update passes over.
+    const size_t before = athletes.size();
+    const bool known = i >= 0 && i < int(sim->players.size());
+    const PlayerState* p = known ? &sim->players[size_t(i)] : nullptr;
+    const int64_t id = p && p->identity ? int64_t(*p->identity) : int64_t(i);
+    const bool built = known && FigureBuilder::actor(host(), hex(kit_colors[size_t(i)]), i, p->num, id);
+    if (!built) {
+        athletes.resize(before);
+        athletes.emplace_back();
+        athletes.back().identity = id;
+        fail(model_path());
+        return;
+    }
+    if (ActorRecord& a = athletes.back(); a.root) a.root->position = {float(p->p.x), 0, float(p->p.y)};
 }
 
 void Field::warm_goal() {

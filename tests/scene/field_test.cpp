@@ -68,26 +68,47 @@ TEST(FieldPlan, TasksByFormatPlatformAndLevel) {
     }
 }
 
-TEST(FieldPlan, BuildRunsTheTasksAndReportsAMissingImageOnce) {
+TEST(FieldPlan, BuildReportsEachMissingFileOnceAndStillBuilds) {
     FixedPlatform platform;
     Match m = match(11);
     auto f = std::make_unique<Field>(platform, "/nonexistent-packed-folder");
-    int logged = 0;
-    std::string line;
-    f->log = [&](const std::string& l) {
-        ++logged;
-        line = l;
-    };
+    std::vector<std::string> lines;
+    f->log = [&](const std::string& l) { lines.push_back(l); };
     EXPECT_FALSE(f->build(m, 0, {"d01c1f", "1f4fd0"}));
     const std::vector<std::string> want = {"assets/shaders/turf.glsl", "assets/shaders/contact_shadow.glsl",
-                                           "assets/grass.png"};
+                                           "assets/grass.png", "assets/footballer.glb"};
     EXPECT_EQ(f->failures, want);
-    EXPECT_EQ(logged, 3);  // each once
-    EXPECT_NE(line.find("assets/grass.png"), std::string::npos);
-    // Built and updated all the same: the lawn and the camera are there.
+    ASSERT_EQ(lines.size(), 4u);  // each once, though 23 figures asked for the model
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_NE(lines[i].find(want[i]), std::string::npos) << lines[i];
+    // Built and updated all the same: the lawn, the ball and one empty record per player,
+    // so that figures stay in match order.
     EXPECT_NE(f->turf_material, nullptr);
-    EXPECT_EQ(f->kit_colors.size(), 22u);
+    EXPECT_NE(f->ball, nullptr);
+    ASSERT_EQ(f->athletes.size(), 22u);
+    for (const ActorRecord& a : f->athletes) EXPECT_EQ(a.root, nullptr);
+    EXPECT_EQ(f->athletes[7].identity, m.players[7].identity.value_or(7));
+    EXPECT_FALSE(f->referee.has_value());
+    f->update(1.0 / 60);
     EXPECT_EQ(f->sim, &m);
+}
+
+TEST(FieldPlan, TheBuiltSceneHasEveryFigureInMatchOrder) {
+    FixedPlatform platform;
+    Match m = match(5);
+    auto f = field(platform, Field::LOW);
+    EXPECT_TRUE(f->build(m, 0, {"d01c1f", "1f4fd0"})) << (f->failures.empty() ? "" : f->failures[0]);
+    ASSERT_EQ(f->athletes.size(), 10u);
+    for (int i = 0; i < 10; ++i) {
+        const ActorRecord& a = f->athletes[size_t(i)];
+        ASSERT_NE(a.root, nullptr) << i;
+        EXPECT_EQ(a.kit, Color::hex(f->kit_colors[size_t(i)])) << i;
+        EXPECT_NEAR(a.root->position.x, float(m.players[size_t(i)].p.x), 1e-4f);
+        EXPECT_NEAR(a.root->position.z, float(m.players[size_t(i)].p.y), 1e-4f);
+    }
+    ASSERT_TRUE(f->referee.has_value());
+    ASSERT_NE(f->referee->root, nullptr);
+    EXPECT_EQ(f->referee->kit, Color::hex("fff124"));
+    EXPECT_EQ(f->referee->root->position, (Vec3{0, 0, -4.5f}));  // the ball on the centre spot
 }
 
 TEST(FieldPlan, OneMaterialPerColourSharedByPieces) {
@@ -590,8 +611,10 @@ TEST(FieldWeather, SprayRunsInTheIntroAndBelowFiveMetresOnlyWhenRainy) {
 
 namespace {
 
-// Records with a root only, as many as asked, for the frame update's figure steps.
-void add_roots(Field& f, int count) {
+// Records with a root only, as many as asked, for the frame update's figure steps (in
+// place of the built figures, with `keep` false).
+void add_roots(Field& f, int count, bool keep = false) {
+    if (!keep) f.athletes.clear();
     for (int i = 0; i < count; ++i) {
         ActorRecord a;
         a.root = f.joint(&f, {});
@@ -678,7 +701,7 @@ TEST(FieldFigures, FiguresAndPlayersOfOtherCountsAreSkippedNotReadOutOfRange) {
     m.active = {-3, 400};
     m.penalty = true;
     f->update(1.0 / 60);
-    add_roots(*f, 30);  // more figures than players
+    add_roots(*f, 30, true);  // more figures than players
     m.players.resize(7);  // a mirror with fewer players than the format
     m.penalty = false;
     f->update(1.0 / 60);

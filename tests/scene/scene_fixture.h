@@ -5,12 +5,21 @@
 #include <string>
 
 #include "engine/core/platform.h"
+#include "figures/figure_builder.h"
+#include "figures/figure_materials.h"
 #include "scene/field.h"
 #include "simulation/match.h"
 
 namespace scene_test {
 
 using namespace zarvo;
+
+// The figure builder reads the packaged models and shaders of the build folder.
+inline const bool FIGURE_ASSETS_READY = [] {
+    FigureBuilder::set_asset_root(ZARVO_PACKED_DIR);
+    FigureMaterials::set_folder(std::string(ZARVO_PACKED_DIR) + "/assets/shaders");
+    return true;
+}();
 
 inline Match match(int n, bool rainy = false) {
     Match m;
