@@ -249,6 +249,27 @@ void Field::update_ball(bool replay) {
     const Vec2f b{float(sim->ball.x), float(sim->ball.y)};
     pelota->scale = {s, s, s};
     pelota->position = {b.x, float(sim->height) + 0.16f * s - 0.11f, b.y};
+    // A keeper holding the ball: between his hands, faded in and out over the save.
+    if (held && size_t(sim->owner) < athletes.size() && athletes[size_t(sim->owner)].sk) {
+        const Skeleton3D& sk = *athletes[size_t(sim->owner)].sk;
+        Vec3 c;
+        int hands = 0;
+        for (int arm : Rig::ARMS) {
+            const int hand = arm + 2;
+            if (!sk.skeleton.valid(hand)) continue;
+            const Vec3 along = normalized(sk.skeleton.rest_position(hand));
+            c += sk.bone_global(hand).xform(along * 0.094f);
+            ++hands;
+        }
+        if (hands == 2) {
+            c = c * 0.5f;
+            c.y = std::max(c.y, 0.117f);
+            const SaveRecord& save = *sim->players[size_t(sim->owner)].save;
+            const float t = float(save.t), end = float(save.end);
+            const float settle = smoothstep(-0.01f, 0.08f, t) * (1 - smoothstep(end - 0.24f, end, t));
+            pelota->position = lerp(pelota->position, c, settle);
+        }
+    }
     const Vec2f r{b.x - last_pos.x, b.y - last_pos.y};
     if (!replay && std::sqrt(r.x * r.x + r.y * r.y) < 1.8f) {
         const Quat about_x = Quat::axis_angle({1, 0, 0}, r.y / 0.16f);

@@ -260,13 +260,37 @@ void Field::warm_stands() {
 }
 
 void Field::mobile_details() {
-    if (!compact) return;
     const Vec3 cam = camera->global_position();
-    for (const Roof& r : roofs) {
-        if (!r.node) continue;
-        const Vec3 c = r.node->global_inverse().xform(cam);
-        r.node->visible = c.z > -r.edge + 4 || cam.y < r.height - 1;
+    if (compact) {
+        for (const Roof& r : roofs) {
+            if (!r.node) continue;
+            const Vec3 c = r.node->global_inverse().xform(cam);
+            r.node->visible = c.z > -r.edge + 4 || cam.y < r.height - 1;
+        }
     }
+    const float D = BODY_LOD[size_t(std::clamp(quality, LOW, ULTRA))];
+    auto detail = [&](ActorRecord& a) {
+        if (!a.root) return;
+        const Vec3 d = a.root->global_position() - cam;
+        const float s = dot(d, d);
+        if (compact && a.distant && a.broadcast) {
+            // On below 9 m, off beyond 10 m: between them a figure keeps the body it shows.
+            const bool shown = a.broadcast->visible;
+            const bool wanted = shown ? s < 100 : s < 81;
+            if (wanted != shown) {
+                a.broadcast->visible = wanted;
+                if (a.cap) a.cap->visible = wanted;
+                a.distant->visible = !wanted;
+            }
+        }
+        const bool near = s < (D + 2) * (D + 2);
+        if (a.face && near != a.face->visible) {
+            a.face->visible = near;
+            if (!compact && a.broadcast) a.broadcast->visibility_begin = near ? D : 0;
+        }
+    };
+    for (ActorRecord& a : athletes) detail(a);
+    if (referee) detail(*referee);
 }
 
 }  // namespace zarvo

@@ -711,3 +711,37 @@ TEST(FieldFigures, FiguresAndPlayersOfOtherCountsAreSkippedNotReadOutOfRange) {
     f->update(1.0 / 60);
     SUCCEED();
 }
+
+TEST(FieldFigures, CompactBodySwitchKeepsItsBodyBetweenNineAndTenMetres) {
+    FixedPlatform phone = FixedPlatform::android(3LL << 30, RendererKind::COMPATIBILITY);
+    Match m = match(11);
+    auto f = field(phone, Field::LOW, true);
+    f->build(m, 0, {"d01c1f", "1f4fd0"});
+    f->athletes.clear();
+    ActorRecord a;
+    a.root = f->joint(f.get(), {});
+    a.broadcast = a.root->add_child(std::make_unique<MeshInstance3D>("Broadcast"));
+    a.distant = a.root->add_child(std::make_unique<MeshInstance3D>("Distant"));
+    a.cap = a.root->add_child(std::make_unique<MeshInstance3D>("Cap"));
+    a.face = a.root->add_child(std::make_unique<MeshInstance3D>("Eyes"));
+    a.broadcast->visible = false;  // starts far
+    a.cap->visible = false;
+    f->athletes.push_back(a);
+    f->camera->position = {0, 0, 0};
+    struct Step {
+        float metres;
+        bool near_body, eyes;
+    };
+    // Eyes within BODY_LOD (4.2 m at LOW) + 2 m.
+    const Step steps[] = {{9.5f, false, false}, {8.9f, true, false}, {9.5f, true, false},
+                          {10.1f, false, false}, {9.5f, false, false}, {6.0f, true, true}};
+    for (const Step& s : steps) {
+        f->athletes[0].root->position = {s.metres, 0, 0};
+        f->mobile_details();
+        const ActorRecord& r = f->athletes[0];
+        EXPECT_EQ(r.broadcast->visible, s.near_body) << s.metres;
+        EXPECT_EQ(r.cap->visible, s.near_body) << s.metres;
+        EXPECT_EQ(r.distant->visible, !s.near_body) << s.metres;
+        EXPECT_EQ(r.face->visible, s.eyes) << s.metres;
+    }
+}

@@ -1,0 +1,182 @@
+// The match scene: frame time of a full eleven-a-side broadcast view (22 players and the
+// referee) at 1280 × 720 at each graphics level and in the compact profile, with draw
+// calls and triangles; the CPU time of the frame update; and the slowest task of the
+// build plan against the paced loader's 5.2 ms frame budget. Runs offscreen on whatever
+// GL the machine has (Mesa's software renderer here); each frame ends with glFinish.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/render/renderer3d.h"
+#include "figures/figure_builder.h"
+#include "figures/figure_materials.h"
+#include "scene/field.h"
+#include "shell/graphics.h"
+#include "simulation/match.h"
+
+using namespace zarvo;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+void use_build_assets() {
+    static const bool ready = [] {
+        FigureBuilder::set_asset_root(ZARVO_BINARY_DIR);
+        FigureMaterials::set_folder(std::string(ZARVO_BINARY_DIR) + "/assets/shaders");
+        return true;
+    }();
+    (void)ready;
+}
+
+Match kickoff_match() {
+    Match m;
+    m.setup(11, 180, 2, false, 0, false, 11);
+    return m;
+}
+
+// Runs a few ticks of open play so the players stand spread over the pitch as in a match.
+void play_a_little(Match& m, int ticks) {
+    for (int i = 0; i < ticks; ++i) m.step(1.0 / 60);
+}
+
+double percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+void BM_BroadcastFrame(benchmark::State& state) {
+    use_build_assets();
+    const int level = int(state.range(0));
+    const bool compact = state.range(1) != 0;
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 0);
+    setenv("MESA_GLSL_VERSION_OVERRIDE", "330", 0);
+    SystemPlatform system;
+    FixedPlatform device = compact ? FixedPlatform::android(3LL << 30, RendererKind::COMPATIBILITY) : FixedPlatform{};
+    EngineConfig c;
+    c.window.width = 1280;
+    c.window.height = 720;
+    c.window.vsync = false;
+    auto engine = std::make_unique<Engine>(system, c);
+    if (!engine->ok()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    auto renderer = std::make_unique<Renderer3D>(renderer_options(*engine->window(), device.renderer_kind()));
+    Graphics::configure(renderer->viewport, level, device);
+    Node* root = engine->tree().set_root(std::make_unique<Node>("root"));
+    engine->set_scene_pass([&](const ScenePass& p) { renderer->render(engine->root(), p.width, p.height); });
+    Match m = kickoff_match();
+    play_a_little(m, 600);
+    auto owned = std::make_unique<Field>(device, ZARVO_BINARY_DIR);
+    owned->quality = level;
+    owned->mobile_match = compact;
+    owned->log = [](const std::string&) {};
+    Field* f = root->add_child(std::move(owned));
+    f->build(m, 2, {"d01c1f", "1f4fd0"});
+    for (int i = 0; i < 30; ++i) {
+        m.step(1.0 / 60);
+        f->update(1.0 / 60);
+        engine->step_frame(1.0 / 60);
+    }
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        m.step(1.0 / 60);
+        f->update(1.0 / 60);
+        if (compact) f->mobile_details();
+        engine->step_frame(1.0 / 60);
+        glFinish();
+        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        ms.push_back(s * 1000);
+        state.SetIterationTime(s);
+    }
+    state.counters["median_ms"] = percentile(ms, 0.5);
+    state.counters["p95_ms"] = percentile(ms, 0.95);
+    state.counters["draw_calls"] = renderer->stats().draw_calls;
+    state.counters["triangles"] = double(renderer->stats().triangles);
+    state.counters["figures"] = double(f->athletes.size() + (f->referee ? 1 : 0));
+    state.SetLabel(compact ? "compact" : Graphics::LABELS[size_t(level)].data());
+    engine->tree().set_root(std::make_unique<Node>("empty"));
+    renderer.reset();
+}
+BENCHMARK(BM_BroadcastFrame)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({3, 0})
+    ->Args({0, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);
+
+// The frame update alone (figures, sky, ball, camera), no drawing.
+void BM_FieldUpdate(benchmark::State& state) {
+    use_build_assets();
+    const bool compact = state.range(0) != 0;
+    FixedPlatform device = compact ? FixedPlatform::android(3LL << 30, RendererKind::COMPATIBILITY) : FixedPlatform{};
+    Match m = kickoff_match();
+    play_a_little(m, 600);
+    Field f(device, ZARVO_BINARY_DIR);
+    f.quality = compact ? Field::LOW : Field::HIGH;
+    f.mobile_match = compact;
+    f.log = [](const std::string&) {};
+    f.build(m, 2, {"d01c1f", "1f4fd0"});
+    for (auto _ : state) {
+        state.PauseTiming();
+        m.step(1.0 / 60);
+        state.ResumeTiming();
+        f.update(1.0 / 60);
+    }
+    state.SetLabel(compact ? "compact" : "HIGH");
+}
+BENCHMARK(BM_FieldUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Each task of the build plan timed on its own; the slowest is reported (its name as the label).
+void BM_SlowestPlanTask(benchmark::State& state) {
+    use_build_assets();
+    const bool compact = state.range(0) != 0;
+    FixedPlatform device = compact ? FixedPlatform::android(3LL << 30, RendererKind::COMPATIBILITY) : FixedPlatform{};
+    double worst = 0, total = 0;
+    std::string worst_name;
+    // What the paced loader has loaded before the first task: the lawn picture (and the
+    // player model, which the figure builder keeps once loaded).
+    RetainedScenes kept;
+    kept.put("assets/grass.png", Texture::load(std::string(ZARVO_BINARY_DIR) + "/assets/grass.png"));
+    for (auto _ : state) {
+        Match m = kickoff_match();
+        Field f(device, ZARVO_BINARY_DIR);
+        f.retained = &kept;
+        worst = 0;
+        f.quality = Field::LOW;
+        f.mobile_match = compact;
+        f.log = [](const std::string&) {};
+        total = 0;
+        for (LoadTask& t : f.plan(m, 12, {"d01c1f", "1f4fd0"})) {
+            const auto t0 = Clock::now();
+            t.run();
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            total += ms;
+            if (ms > worst) {
+                worst = ms;
+                worst_name = t.name;
+            }
+        }
+    }
+    state.counters["slowest_ms"] = worst;
+    state.counters["all_tasks_ms"] = total;
+    state.SetLabel((compact ? "compact, " : "desktop LOW, ") + worst_name);
+}
+BENCHMARK(BM_SlowestPlanTask)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
