@@ -244,6 +244,41 @@ TEST(ModelContract, ClipsLoopInPlace) {
     }
 }
 
+// The skeleton of `model` posed by its clip `name` at time t.
+Skeleton clip_pose(const ModelData& model, const ModelClip& clip, float t) {
+    Skeleton sk = model.make_skeleton(0);
+    for (const ModelChannel& ch : clip.channels) {
+        const int b = sk.find_bone(model.nodes[ch.node].name);
+        const Vec4 v = ch.sample(t);
+        if (ch.path == ModelChannel::ROTATION) sk.set_pose_rotation(b, Quat{v.x, v.y, v.z, v.w}.normalized());
+        if (ch.path == ModelChannel::TRANSLATION) sk.set_pose_position(b, {v.x, v.y, v.z});
+    }
+    return sk;
+}
+
+TEST(ModelContract, WalkCoversItsGroundSpeed) {
+    // The foot on the ground moves backward under the hips at the speed the clip is
+    // authored for: 1.32 m/s at rate 1.
+    const Models& m = models();
+    ASSERT_TRUE(m.full);
+    const auto it = std::find_if(m.full->clips.begin(), m.full->clips.end(), [](const ModelClip& c) { return c.name == "Walk"; });
+    ASSERT_NE(it, m.full->clips.end());
+    const float dt = 1.0f / 60;
+    double travelled = 0, time = 0;
+    for (float t = 0; t + dt <= it->length; t += dt) {
+        const Skeleton a = clip_pose(*m.full, *it, t), b = clip_pose(*m.full, *it, t + dt);
+        int planted = -1;
+        float low = 10;
+        for (int foot : bones::FEET) {
+            const float y = a.global_pose(foot).xform({0, -0.085f, 0.05f}).y;
+            if (y < low) low = y, planted = foot;
+        }
+        travelled += a.global_pose(planted).xform({0, -0.085f, 0.05f}).z - b.global_pose(planted).xform({0, -0.085f, 0.05f}).z;
+        time += dt;
+    }
+    EXPECT_NEAR(travelled / time, 1.32, 0.12);
+}
+
 TEST(ModelContract, FarBodySharesTheCompactBindingAndTagsItsParts) {
     const Models& m = models();
     ASSERT_TRUE(m.compact && m.far);
