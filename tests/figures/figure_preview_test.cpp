@@ -164,5 +164,56 @@ TEST_F(FigurePreview, TurntablesOfEveryBody) {
         }
 }
 
+TEST_F(FigurePreview, HeadsWithEveryCutAndFaceTarget) {
+    FigureModel full = load_figure_model(ASSETS + "/footballer.glb");
+    ASSERT_TRUE(full.model) << full.error;
+    const ModelScene scene(full.model);
+    // Close-ups through a narrow lens, far away, so every head in the grid looks alike.
+    camera->fov = 4.2f;
+    camera->position = {0, 0, 14};
+    camera->look_at({0, 0, 0});
+    const float head_y = 1.61f;
+    auto place = [&](const char* cut, int col, int row, int cols, float yaw) {
+        Node3D* f = figure(scene, "Footballer_Body", cut, {}, yaw, nullptr);
+        // Lower rows stand nearer, so a body never hides a head below it.
+        f->position = {(col - (cols - 1) / 2.0f) * 0.3f, -head_y + (0.5f - row) * 0.42f, 0.6f * row};
+        return f;
+    };
+    const char* cuts[] = {"Coils", "Sweep", "Crest", "short04", "Braids", "Crop", "Knot", "short01", "Twists", "afro01", "Waves"};
+    Node* holder = root->add_child(std::make_unique<Node3D>("Holder"));
+    for (int i = 0; i < 12; ++i) {
+        Node3D* f = place(i < 11 ? cuts[i] : nullptr, i % 6, i / 6, 6, 0.7f);
+        holder->add_child(root->take_child(f));
+    }
+    std::printf("cuts, row by row: Coils Sweep Crest short04 Braids Crop / Knot short01 Twists afro01 Waves (none)\n");
+    sheet("heads_cuts");
+    holder->free_now();
+
+    // Face targets at weight 1, row by row: the base face, then every face slot, on two sheets.
+    std::vector<int> slots = {-1, 0};
+    for (int t = 7; t < 39; ++t)
+        if (t != 18) slots.push_back(t);
+    camera->fov = 3.9f;
+    for (size_t first = 0; first < slots.size(); first += 18) {
+        holder = root->add_child(std::make_unique<Node3D>("Holder"));
+        std::string order;
+        for (size_t i = first; i < std::min(slots.size(), first + 18); ++i) {
+            const int col = int((i - first) % 6), row = int((i - first) / 6);
+            Node3D* f = place("short01", col, row, 6, 0.3f);
+            f->position = {(col - 2.5f) * 0.2f, -head_y + (1.0f - row) * 0.3f, 0.6f * row};
+            if (slots[i] >= 0)
+                if (auto* body = dynamic_cast<MeshInstance3D*>(f->get_node("Armature/Footballer_Body")))
+                    body->set_morph_weight(slots[i], 1.0f);
+            order += (slots[i] < 0 ? std::string("base") : std::to_string(slots[i])) + " ";
+            holder->add_child(root->take_child(f));
+        }
+        std::printf("face targets at weight 1, row by row (6 a row): %s\n", order.c_str());
+        sheet("heads_face_targets_" + std::to_string(first / 18 + 1));
+        // Every head in the grid drew something where its face is.
+        EXPECT_GT(covered(0, W, 0, H), W * H / 4);
+        holder->free_now();
+    }
+}
+
 }  // namespace
 }  // namespace zarvo

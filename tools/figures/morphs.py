@@ -42,8 +42,10 @@ def eyelid(p, side):
     w = gs(p, c, (0.022, 0.014, 0.04)) * front(p)
     if w == 0.0 or p[0] * side < 0:
         return (0.0, 0.0, 0.0)
+    # The lids meet on the eye's middle line: each lid vertex moves by its own height
+    # above (or below) it, the upper lid a touch past so that they close.
     dy = p[1] - EYE_Y
-    amount = -dy * (0.85 if dy > 0 else 0.45)
+    amount = -dy * (1.08 if dy > 0 else 0.92)
     return (0.0, amount * w, 0.002 * w)
 
 
@@ -60,7 +62,7 @@ def face_delta(slot, p):
         return sub(a, b)
     if slot == 7:  # jaw open: the chin and lower lip drop and draw back
         w = gs(p, (0.0, -0.06, 0.06), (0.06, 0.045, 0.08)) * smooth(MOUTH_Y + 0.001, MOUTH_Y - 0.004, p[1])
-        return (0.0, -0.014 * w, -0.004 * w)
+        return (0.0, -0.018 * w, -0.005 * w)
     if slot == 8:  # pucker
         w = gs(p, mouth, (0.03, 0.015, 0.03)) * fr
         return (-0.25 * p[0] * w, 0.0, 0.006 * w)
@@ -79,7 +81,7 @@ def face_delta(slot, p):
         out = (0.0, 0.0, 0.0)
         for s in (L, R):
             w = gs(p, (s * 0.024, MOUTH_Y, 0.09), (0.018, 0.014, 0.04)) * fr
-            out = add(out, (s * 0.005 * w, 0.005 * w, -0.002 * w))
+            out = add(out, (s * 0.006 * w, 0.007 * w, -0.002 * w))
         return out
     if slot == 14:  # grimace: corners wide, lips apart
         out = (0.0, 0.0, 0.0)
