@@ -1,6 +1,7 @@
 #include "shell/root.h"
 
 #include "shell/menus.h"
+#include "shell/hud.h"
 
 #include <cmath>
 #include <iostream>
@@ -119,6 +120,7 @@ void Main::start_client() {
     editor->on_submit = [this](const std::string& text) { change_name(text); };
     flow = std::make_unique<RootFlow>(*this);
     menus = std::make_unique<Menus>(*this);
+    hud = std::make_unique<Hud>(*this);
     apply_settings();
     home();
     if (platform.is_android() && quality == Graphics::LOW && Graphics::compatibility(platform) &&

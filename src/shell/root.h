@@ -36,6 +36,7 @@ namespace zarvo {
 
 class UI;
 class RootFlow;
+class Hud;
 class Audio;
 class Menus;
 
@@ -196,6 +197,7 @@ class Main final : public Node, public online::DuelShell {
     int saves = 0;               // career saves asked for by the dispatcher
     std::unique_ptr<RootFlow> flow;  // the match flow and the controls (root_flow.h)
     std::unique_ptr<Menus> menus;    // the match menus' screens and ids (menus.h)
+    std::unique_ptr<Hud> hud;        // the match HUD and panels (hud.h)
 
     // ---- Hooks the match flow, the menus and the HUD plug into ----
     // Stage 3 of `tap`: the silent match ids; true when the id was taken.
