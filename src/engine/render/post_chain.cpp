@@ -2,20 +2,17 @@
 
 #include <algorithm>
 
+#include "engine/render/gpu_resources.h"
 #include "engine/render/post_shaders.h"
 
 namespace zarvo {
+
+using gpu::bind_for_upload;
 
 namespace {
 
 void set_mat4(GLint loc, const Mat4& m) {
     if (loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, m.m);
-}
-
-// Binds on the upload unit, so that no texture bound for a draw is replaced.
-void bind_for_upload(GLuint tex) {
-    glActiveTexture(GL_TEXTURE4);
-    glBindTexture(GL_TEXTURE_2D, tex);
 }
 
 void sampling(GLenum filter) {

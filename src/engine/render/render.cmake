@@ -27,6 +27,7 @@ add_library(zarvo_render STATIC
   ${CMAKE_CURRENT_LIST_DIR}/animation_player.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shader_program.cpp
   ${CMAKE_CURRENT_LIST_DIR}/renderer3d.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gpu_resources.cpp
   ${CMAKE_CURRENT_LIST_DIR}/post_chain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/retained_scenes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/particles.cpp
