@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <new>
 
@@ -37,6 +38,12 @@ void operator delete(void* p, size_t) noexcept {
 using namespace zarvo;
 
 namespace {
+
+double thread_cpu_us() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) * 1e-3;
+}
 
 struct Bench {
     SystemPlatform platform;
@@ -109,14 +116,16 @@ void frame(benchmark::State& state, Bench::Kind kind) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     b.renderer->render(b.engine->root(), 1280, 720);  // warm-up: programs and uploads
     glFinish();
-    const size_t before = allocations.load();
-    size_t frames = 0;
+    // Counted inside each frame: the benchmark's own loop allocates when it starts.
+    size_t frames = 0, allocated = 0;
     for (auto _ : state) {
+        const size_t at = allocations.load();
         b.renderer->render(b.engine->root(), 1280, 720);
         glFinish();
+        allocated += allocations.load() - at;
         ++frames;
     }
-    state.counters["allocs_per_frame"] = double(allocations.load() - before) / double(std::max<size_t>(frames, 1));
+    state.counters["allocs_per_frame"] = double(allocated) / double(std::max<size_t>(frames, 1));
     const RenderStats& s = b.renderer->stats();
     state.counters["draws"] = s.draw_calls;
     state.counters["triangles"] = static_cast<double>(s.triangles);
@@ -215,21 +224,40 @@ void BM_Rain4600SimulateAndUpload(benchmark::State& state) {
     rain->advance(1.0f / 60);
     b.renderer->render(root, 1280, 720);
     glFinish();
-    const size_t before = allocations.load();
-    double simulate_us = 0;
+    // CPU time of this thread: the upload is render() up to glFinish, with nothing in view.
+    double simulate_us = 0, upload_us = 0;
+    size_t allocated = 0;
     size_t frames = 0;
+    size_t in_simulation = 0;
     for (auto _ : state) {
+        const size_t at = allocations.load();
         const auto t0 = std::chrono::steady_clock::now();
         rain->advance(1.0f / 60);
         simulate_us += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+        in_simulation += allocations.load() - at;
+        const double t1 = thread_cpu_us();
         b.renderer->render(root, 1280, 720);
+        upload_us += thread_cpu_us() - t1;
         glFinish();
+        allocated += allocations.load() - at;
         ++frames;
     }
     const double n = double(std::max<size_t>(frames, 1));
+    // The same render() without the rain: the rest is the particles' share (`upload_us`).
+    rain->visible = false;
+    double empty_us = 0;
+    for (int i = 0; i < 100; ++i) {
+        const double t1 = thread_cpu_us();
+        b.renderer->render(root, 1280, 720);
+        empty_us += thread_cpu_us() - t1;
+        glFinish();
+    }
     state.counters["simulate_us"] = simulate_us / n;
+    state.counters["render_us"] = upload_us / n;
+    state.counters["upload_us"] = upload_us / n - empty_us / 100;
     state.counters["alive"] = rain->alive_count();
-    state.counters["allocs_per_frame"] = double(allocations.load() - before) / n;
+    state.counters["allocs_per_frame"] = double(allocated) / n;
+    state.counters["allocs_in_simulation"] = double(in_simulation) / n;
 }
 
 }  // namespace

@@ -10,6 +10,10 @@
 // Both functions can read UV, COLOR (vertex or instance colour), INSTANCE_CUSTOM, TIME;
 // fragment() also reads WORLD_POSITION, WORLD_NORMAL and VIEW_DEPTH (metres in front of
 // the camera). GLSL itself is kept to what both GLSL 330 and GLSL ES 3.00 accept.
+// Renderers that light in linear light (Renderer3D::linear_light) decode `color`
+// parameters and colour textures from sRGB before the shader sees them; vec3 and vec4
+// parameters and data textures (Texture::color false) arrive as set. Shaders work in
+// linear light there; the tone-map pass writes sRGB.
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -92,7 +92,9 @@ class MeshInstance3D : public Node3D {
 };
 
 // Many copies of one mesh in one draw call: a transform per instance, optionally a
-// colour and four floats of custom data that shaders read.
+// colour (as the game writes colours: decoded from sRGB by linear-light renderers) and
+// four floats of custom data that shaders read. Vertex colours of meshes are taken as
+// linear, as glTF stores them.
 class MultiMesh {
   public:
     std::shared_ptr<Mesh> mesh;
