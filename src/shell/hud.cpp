@@ -458,7 +458,7 @@ void Hud::post_game(UI& ui) const {
         ui.box(236, 550, 808, 1, UI::SOFT.with_alpha(0.35f), 0);
     }
     // Exits.
-    const float by = py + ph - 74, bw = pw - 72;
+    const float by = py + ph - 64, bw = pw - 72;
     if (result) {
         if (root_.mode == "quick" || root_.mode == "drill") {
             ui.btn("leave", px + 36, by, bw / 2 - 8, 52, "Continuar", true, 20);

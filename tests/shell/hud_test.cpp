@@ -466,6 +466,39 @@ TEST(MatchPanels, ButtonsByKindOfMatch) {
     h.root().mode = "quick";
 }
 
+TEST(MatchPanels, ShootOutSponsorReadAndWatchedReading) {
+    HudRun h;
+    ASSERT_TRUE(h.run.ok());
+    h.m().finished = true;
+    h.m().shootout = true;
+    h.m().pens = {4, 3};
+    h.root().summary = "Empate 1-1";
+    h.root().go("result");
+    Audio& audio = *h.root().audio_node;
+    audio.caption = "Gracias a Teluvia por acompañarnos";
+    audio.until = audio.speak_clock + 100;
+    audio.sponsored = true;
+    audio.narrate = true;
+    audio.enabled = true;
+    auto log = h.draw();
+    EXPECT_TRUE(find_text(log, "Empate 1-1     ·     Penales 4 – 3"));
+    const DrawEntry* back = find_box(log, Color::hex("111d2df5").to_rgba8());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->shape, (std::vector<float>{236, 527, 808, 48}));
+    h.picture("panel_result_sponsor");
+    // With the sound off only the separator.
+    audio.enabled = false;
+    EXPECT_FALSE(find_box(h.draw(), Color::hex("111d2df5").to_rgba8()));
+
+    // A watched friendly reads the human's "tu" as "la".
+    h.root().watch = true;
+    h.m().brains[0].history = History{};  // nothing observed yet: "Observando tu salida"
+    log = h.draw();
+    EXPECT_TRUE(find_text(log, "Observando la salida"));
+    EXPECT_FALSE(has_text_part(log, "tu salida"));
+    audio.until = 0;
+}
+
 TEST(MatchPanels, PossessionShares) {
     EXPECT_EQ(Hud::share(0, 0), "0 %");
     EXPECT_EQ(Hud::share(20, 10), "67 %");
