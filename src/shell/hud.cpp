@@ -228,12 +228,12 @@ float Hud::scoreboard(UI& ui, const Match& m) const {
         ui.shield(root_.team_a, x, y + 6, crest_w);
         x += crest_w + 6;
     }
-    ui.label(x, y + 31, root_.names[0], 18, UI::WHITE, 1, name_w, 1);
+    ui.label(x + 6, y + 31, root_.names[0], 18, UI::WHITE, 1, name_w - 12, 1);
     x += name_w + 4;
     ui.box(x, y + 6, 80, h - 12, UI::LIME, 8);
     ui.label(x, y + 32, printf_text("%d - %d", m.score[0], m.score[1]), 22, UI::INK, 2, 80, 1);
     x += 84;
-    ui.label(x, y + 31, root_.names[1], 18, UI::WHITE, 1, name_w, 1);
+    ui.label(x + 6, y + 31, root_.names[1], 18, UI::WHITE, 1, name_w - 12, 1);
     x += name_w + 4;
     if (crests) {
         ui.shield(root_.team_b, x, y + 6, crest_w);

@@ -11,6 +11,7 @@
 #include "shell/hud.h"
 #include "shell/root_flow.h"
 #include "shell_fixture.h"
+#include "figures/strips.h"
 #include "simulation/referee.h"
 
 namespace {
@@ -175,6 +176,48 @@ TEST(MatchHud, ScoreboardSideHintAndSeat) {
     EXPECT_TRUE(h.run.ui().hits.empty());
     h.root().mode = "quick";
     h.root().local = 0;
+}
+
+TEST(MatchHud, DrillGoalsAndCrestPlaces) {
+    HudRun h;
+    ASSERT_TRUE(h.run.ok());
+    h.root().mode = "drill";
+    h.m().done_pass = 3;
+    const std::pair<int, std::string> drills[] = {{0, "Pases   3 / 5"}, {1, "Consigue un gol"}, {2, "Gana la tanda"}};
+    for (const auto& [drill, goal] : drills) {
+        h.root().drill = drill;
+        const DrawEntry* line = find_text(h.draw(), goal);
+        ASSERT_TRUE(line) << goal;
+        EXPECT_EQ(line->rgba, UI::LIME.to_rgba8());
+    }
+    h.root().mode = "quick";
+
+    // Neither team with a kit row: no crest places and wider name boxes; one with a row
+    // reserves both places.
+    int kitted = -1, plain = -1;
+    for (int team = 0; team < 400 && (kitted < 0 || plain < 0); ++team) {
+        if (Strips::outfits(team)) {
+            if (kitted < 0) kitted = team;
+        } else if (plain < 0) {
+            plain = team;
+        }
+    }
+    ASSERT_GE(kitted, 0);
+    ASSERT_GE(plain, 0);
+    h.root().team_a = plain;
+    h.root().team_b = plain;
+    const float wide = find_text(h.draw(), "Atlético Norte")->width;
+    h.root().team_a = kitted;
+    const auto log = h.draw();
+    const float narrow = find_text(log, "Atlético Norte")->width;
+    EXPECT_LT(narrow, wide);
+    EXPECT_FLOAT_EQ(find_text(log, "Deportivo Sur")->width, narrow);
+    if (Strips::badge(kitted)) {
+        bool crest = false;
+        for (const DrawEntry& e : log) crest |= e.kind == "image" && e.text == "crest:" + std::to_string(kitted);
+        EXPECT_TRUE(crest);
+    }
+    h.picture("hud_crests");
 }
 
 TEST(MatchHud, PenaltyLinesForTakerAndKeeper) {
