@@ -152,7 +152,8 @@ void Hud::hud(UI& ui) const {
         ui.btn("pause", 1196, 16, 64, 48, "Ⅱ", false, 22);
     }
     const int scorer = root_.flow && root_.flow->field ? root_.flow->field->scorer() : -1;
-    if (m.freeze > 0 && m.banner.find("¡GOL!") != std::string::npos && scorer >= 0) {
+    if (m.freeze > 0 && m.banner.find("¡GOL!") != std::string::npos && scorer >= 0 &&
+        size_t(scorer) < m.players.size()) {
         goal_card(ui, m, scorer, online);
         return;
     }
