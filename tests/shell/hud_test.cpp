@@ -186,7 +186,8 @@ TEST(MatchHud, DrillGoalsAndCrestPlaces) {
     const std::pair<int, std::string> drills[] = {{0, "Pases   3 / 5"}, {1, "Consigue un gol"}, {2, "Gana la tanda"}};
     for (const auto& [drill, goal] : drills) {
         h.root().drill = drill;
-        const DrawEntry* line = find_text(h.draw(), goal);
+        const auto log = h.draw();
+        const DrawEntry* line = find_text(log, goal);
         ASSERT_TRUE(line) << goal;
         EXPECT_EQ(line->rgba, UI::LIME.to_rgba8());
     }
@@ -206,7 +207,9 @@ TEST(MatchHud, DrillGoalsAndCrestPlaces) {
     ASSERT_GE(plain, 0);
     h.root().team_a = plain;
     h.root().team_b = plain;
-    const float wide = find_text(h.draw(), "Atlético Norte")->width;
+    const auto plain_log = h.draw();
+    ASSERT_TRUE(find_text(plain_log, "Atlético Norte"));
+    const float wide = find_text(plain_log, "Atlético Norte")->width;
     h.root().team_a = kitted;
     const auto log = h.draw();
     const float narrow = find_text(log, "Atlético Norte")->width;
