@@ -20,6 +20,7 @@
 
 #include "base/random.h"
 #include "club/football_data.h"
+#include "table_output.h"
 
 namespace {
 
@@ -127,17 +128,5 @@ std::string generate() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string text = generate();
-    if (argc < 2) {
-        std::cout << text;
-        return std::cout.good() ? 0 : 1;
-    }
-    std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    if (!file) {
-        std::cerr << "make_appearance_map: cannot write " << argv[1] << "\n";
-        return 1;
-    }
-    return 0;
+    return zarvo::tools::write_table("make_appearance_map", argc, argv, generate());
 }

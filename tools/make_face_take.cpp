@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/random.h"
+#include "table_output.h"
 
 namespace {
 
@@ -126,17 +127,5 @@ std::string generate() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string text = generate();
-    if (argc < 2) {
-        std::cout << text;
-        return std::cout.good() ? 0 : 1;
-    }
-    std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    if (!file) {
-        std::cerr << "make_face_take: cannot write " << argv[1] << "\n";
-        return 1;
-    }
-    return 0;
+    return zarvo::tools::write_table("make_face_take", argc, argv, generate());
 }

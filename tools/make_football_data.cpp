@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/random.h"
+#include "table_output.h"
 
 namespace {
 
@@ -366,17 +367,5 @@ std::string generate() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string text = generate();
-    if (argc < 2) {
-        std::cout << text;
-        return std::cout.good() ? 0 : 1;
-    }
-    std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    if (!file) {
-        std::cerr << "make_football_data: cannot write " << argv[1] << "\n";
-        return 1;
-    }
-    return 0;
+    return zarvo::tools::write_table("make_football_data", argc, argv, generate());
 }

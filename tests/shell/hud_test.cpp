@@ -19,19 +19,6 @@ namespace {
 using namespace zarvo;
 using namespace zarvo::testing;
 
-FixedPlatform test_run() {
-    FixedPlatform p;
-    p.args = {"--test"};
-    return p;
-}
-
-const DrawEntry* find_text(const std::vector<DrawEntry>& log, const std::string& text) {
-    for (const DrawEntry& e : log) {
-        if (e.kind == "text" && e.text == text) return &e;
-    }
-    return nullptr;
-}
-
 bool has_text_part(const std::vector<DrawEntry>& log, const std::string& part) {
     for (const DrawEntry& e : log) {
         if (e.kind == "text" && e.text.find(part) != std::string::npos) return true;

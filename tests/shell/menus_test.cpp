@@ -15,19 +15,6 @@ namespace {
 using namespace zarvo;
 using namespace zarvo::testing;
 
-FixedPlatform test_run() {
-    FixedPlatform p;
-    p.args = {"--test"};
-    return p;
-}
-
-const DrawEntry* find_text(const std::vector<DrawEntry>& log, const std::string& text) {
-    for (const DrawEntry& e : log) {
-        if (e.kind == "text" && e.text == text) return &e;
-    }
-    return nullptr;
-}
-
 // The hit ids after the five tabs of the navigation bar.
 std::vector<std::string> screen_ids(const UI& ui) {
     std::vector<std::string> out;

@@ -62,6 +62,21 @@ inline std::string output_dir() {
     return dir;
 }
 
+// A desktop run that neither reads nor writes a career ("--test").
+inline FixedPlatform test_run() {
+    FixedPlatform p;
+    p.args = {"--test"};
+    return p;
+}
+
+// The first text primitive of a draw log that reads exactly `text`, or null.
+inline const DrawEntry* find_text(const std::vector<DrawEntry>& log, const std::string& text) {
+    for (const DrawEntry& e : log) {
+        if (e.kind == "text" && e.text == text) return &e;
+    }
+    return nullptr;
+}
+
 inline FixedPlatform android_phone(int64_t memory = 3LL << 30, RendererKind kind = RendererKind::MOBILE) {
     return FixedPlatform::android(memory, kind);
 }

@@ -12,19 +12,6 @@ namespace {
 using namespace zarvo;
 using namespace zarvo::testing;
 
-FixedPlatform test_run() {
-    FixedPlatform p;
-    p.args = {"--test"};
-    return p;
-}
-
-const DrawEntry* find_text(const std::vector<DrawEntry>& log, const std::string& text) {
-    for (const DrawEntry& e : log) {
-        if (e.kind == "text" && e.text == text) return &e;
-    }
-    return nullptr;
-}
-
 std::vector<std::string> ids(const UI& ui) {
     std::vector<std::string> out;
     for (const Hit& h : ui.hits) out.push_back(h.id);
