@@ -40,11 +40,11 @@ void Audio::on_enter() {
     narrator = std::make_unique<AudioPlayer>(*device_);
     // The node's own generator: line choice, the thuds' noise and the event draws.
     rng.seed(setup_.seed ? *setup_.seed : (uint64_t(std::random_device{}()) << 32) ^ std::random_device{}());
-    for (const ToneSpec& spec : Tones::TABLE) {
+    for (const ToneSpec& row : Tones::TABLE) {
         auto p = std::make_unique<AudioPlayer>(*device_);
-        p->set_clip(make_pcm_clip(Tones::make(spec, rng), Tones::RATE));
-        p->set_volume_db(spec.volume);
-        tones.emplace(spec.id, std::move(p));
+        p->set_clip(make_pcm_clip(Tones::make(row, rng), Tones::RATE));
+        p->set_volume_db(row.volume);
+        tones.emplace(row.id, std::move(p));
     }
     auto load = [&](const char* path) -> ClipRef {
         std::optional<std::string> bytes = setup_.files.read_packed(path);

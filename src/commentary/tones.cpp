@@ -4,14 +4,14 @@
 
 namespace zarvo {
 
-std::vector<int16_t> Tones::make(const ToneSpec& spec, Rng& rng) {
-    const size_t count = size_t(std::floor(RATE * spec.length));
+std::vector<int16_t> Tones::make(const ToneSpec& row, Rng& rng) {
+    const size_t count = size_t(std::floor(RATE * row.length));
     std::vector<int16_t> out(count);
-    const double f = spec.id;
+    const double f = row.id;
     for (size_t i = 0; i < count; ++i) {
         const double v = double(i) / RATE;
         double a = 0.0;
-        switch (spec.wave) {
+        switch (row.wave) {
             case PLAIN:
                 a = std::sin(2 * M_PI * f * v + std::sin(72 * v)) * (1.0 - double(i) / double(count));
                 break;

@@ -33,7 +33,7 @@ struct Tones {
 
     // The samples of one tone: floor(22050 × length) of them, each a × 6800 truncated
     // toward zero. The thuds mix in noise drawn from `rng`.
-    static std::vector<int16_t> make(const ToneSpec& spec, Rng& rng);
+    static std::vector<int16_t> make(const ToneSpec& row, Rng& rng);
 };
 
 

@@ -12,18 +12,18 @@ TEST(Tones, CountsLimitsAndShapes) {
     const int expected[] = {3969, 1984, 1764, 3528, 1323, 3969, 5512};
     size_t total = 0;
     for (size_t k = 0; k < Tones::TABLE.size(); ++k) {
-        const ToneSpec& spec = Tones::TABLE[k];
-        const std::vector<int16_t> s = Tones::make(spec, rng);
-        EXPECT_EQ(int(s.size()), expected[k]) << spec.id;
+        const ToneSpec& row = Tones::TABLE[k];
+        const std::vector<int16_t> s = Tones::make(row, rng);
+        EXPECT_EQ(int(s.size()), expected[k]) << row.id;
         total += s.size();
         int peak = 0;
         for (int16_t v : s) peak = std::max(peak, std::abs(int(v)));
-        EXPECT_LT(peak, 32767) << spec.id;
-        EXPECT_GT(peak, 1000) << spec.id;  // it sounds
-        if (spec.id == 2080) {
+        EXPECT_LT(peak, 32767) << row.id;
+        EXPECT_GT(peak, 1000) << row.id;  // it sounds
+        if (row.id == 2080) {
             EXPECT_LE(peak, 6034);
         }
-        if (spec.wave == Tones::PLAIN) {
+        if (row.wave == Tones::PLAIN) {
             EXPECT_EQ(s[0], 0);  // sin(0) at the start, a fading ramp
         }
     }
