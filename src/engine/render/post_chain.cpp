@@ -70,9 +70,11 @@ void PostChain::bind_scene(int w, int h, bool float_target, int samples) {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_tex_, 0);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth_tex_, 0);
         w_ = w, h_ = h, float_ = float_target;
-        samples_ = 0;  // the multisampled copy follows the new size
+        ms_samples_ = 0;  // the multisampled copy follows the new size
     }
-    if (samples > 1 && samples != samples_) {
+    // The copy is kept across single-sampled binds (the occlusion's depth pass), so it is
+    // made again only when its size or sample count changes, not every frame.
+    if (samples > 1 && samples != ms_samples_) {
         if (!ms_fbo_) {
             glGenFramebuffers(1, &ms_fbo_);
             glGenRenderbuffers(1, &ms_color_);
@@ -90,6 +92,7 @@ void PostChain::bind_scene(int w, int h, bool float_target, int samples) {
             max_samples_ = 1;
             samples = 1;
         }
+        ms_samples_ = samples;
     }
     samples_ = samples;
     glBindFramebuffer(GL_FRAMEBUFFER, samples_ > 1 ? ms_fbo_ : scene_fbo_);

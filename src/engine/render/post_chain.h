@@ -68,6 +68,7 @@ class PostChain {
     // The multisampled one, resolved into the above.
     GLuint ms_fbo_ = 0, ms_color_ = 0, ms_depth_ = 0;
     int w_ = 0, h_ = 0, samples_ = 1;
+    int ms_samples_ = 0;  // samples the multisampled copy is allocated with, 0 none
     bool float_ = true;
     int max_samples_ = -1;
     Target ao_raw_, ao_, blurred_, glow_a_, glow_b_, ldr_;
