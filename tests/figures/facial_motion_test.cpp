@@ -1,4 +1,5 @@
 #include "figures/facial_motion.h"
+#include "../base/generated_table.h"
 
 #include <gtest/gtest.h>
 
@@ -148,17 +149,9 @@ TEST(FaceTake, TheRecordedTakeDecodes) {
 }
 
 TEST(FaceTake, CommittedTakeMatchesTheGenerator) {
-    FILE* pipe = popen(ZARVO_DATA_GENERATOR, "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string generated;
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) generated.append(buffer, n);
-    ASSERT_EQ(pclose(pipe), 0);
-    std::ifstream file(ZARVO_DATA_FILE, std::ios::binary);
-    std::stringstream committed;
-    committed << file.rdbuf();
-    EXPECT_TRUE(generated == committed.str()) << "data/face_take.inc is stale: run make_face_take";
+    const auto generated = testing::program_output(ZARVO_DATA_GENERATOR);
+    ASSERT_TRUE(generated);
+    EXPECT_TRUE(*generated == testing::file_bytes(ZARVO_DATA_FILE)) << "data/face_take.inc is stale: run make_face_take";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "club/football_data.h"
 #include "figures/appearance_map.h"
+#include "../base/generated_table.h"
 
 namespace zarvo {
 namespace {
@@ -297,17 +298,9 @@ TEST(Identity, PinnedHashOfTheProfiles) {
 }
 
 TEST(AppearanceMap, CommittedTableMatchesTheGenerator) {
-    FILE* pipe = popen(ZARVO_DATA_GENERATOR, "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string generated;
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) generated.append(buffer, n);
-    ASSERT_EQ(pclose(pipe), 0);
-    std::ifstream file(ZARVO_DATA_FILE, std::ios::binary);
-    std::stringstream committed;
-    committed << file.rdbuf();
-    EXPECT_TRUE(generated == committed.str()) << "data/appearance_map.inc is stale: run make_appearance_map";
+    const auto generated = testing::program_output(ZARVO_DATA_GENERATOR);
+    ASSERT_TRUE(generated);
+    EXPECT_TRUE(*generated == testing::file_bytes(ZARVO_DATA_FILE)) << "data/appearance_map.inc is stale: run make_appearance_map";
 }
 
 }  // namespace
