@@ -21,10 +21,13 @@ inline const RosterNameEntry FIXTURE_ROWS[] = {
 inline const RosterNames FIXTURE_NAMES{FIXTURE_ROWS};
 
 // A packed folder whose audio/ links the build's clips and holds the fixture names.bin.
+// Made afresh once per process: a folder left by an earlier run under a reused pid may
+// link clips of a build that is gone.
 inline std::string fixture_packed_dir() {
     namespace fs = std::filesystem;
-    const fs::path root = fs::path(::testing::TempDir()) / ("zarvo_narrator_pack_" + std::to_string(::getpid()));
-    if (!fs::exists(root / "audio/names.bin")) {
+    static const std::string made = [] {
+        const fs::path root = fs::path(::testing::TempDir()) / ("zarvo_narrator_pack_" + std::to_string(::getpid()));
+        fs::remove_all(root);
         fs::create_directories(root / "audio");
         for (const auto& e : fs::directory_iterator(fs::path(ZARVO_PACKED_DIR) / "audio")) {
             if (e.path().extension() == ".ogg") fs::create_symlink(e.path(), root / "audio" / e.path().filename());
@@ -33,8 +36,9 @@ inline std::string fixture_packed_dir() {
         std::string bytes(std::istreambuf_iterator<char>(in), {});
         bytes.resize(1000);  // exactly the table's 1000 bytes
         std::ofstream(root / "audio/names.bin", std::ios::binary) << bytes;
-    }
-    return root.string();
+        return root.string();
+    }();
+    return made;
 }
 
 inline AudioSetup fixture_setup() {
