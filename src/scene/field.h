@@ -25,7 +25,9 @@
 #include "engine/render/particles.h"
 #include "engine/render/skinned_model.h"
 #include "engine/render/texture.h"
+#include "figures/celebration.h"
 #include "figures/figure_host.h"
+#include "figures/official.h"
 #include "scene/load_task.h"
 #include "scene/mobile_materials.h"
 #include "scene/venues.h"
@@ -98,6 +100,10 @@ class Field : public Node3D {
     // ---- Made by the build steps ----
     std::vector<ActorRecord> athletes;    // one per match player, in match order
     std::optional<ActorRecord> referee;
+    // The goal celebration and the referee's gestures, made with the scene.
+    Celebration joy;
+    Official official;
+    MeshInstance3D* signal_card = nullptr;  // the referee's card prop
     CpuParticles3D* rain = nullptr;
     CpuParticles3D* spray = nullptr;
     MeshInstance3D* ball = nullptr;

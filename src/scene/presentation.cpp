@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/render/label3d.h"
+#include "figures/arm_solver.h"
+#include "figures/contact_pose.h"
 #include "figures/facial_motion.h"
 #include "figures/locomotion.h"
 #include "figures/rig.h"
@@ -33,6 +35,7 @@ void Field::update(double dt, const ReplayMotion* motion) {
     if (!sim) return;
     if (!std::isfinite(dt) || dt < 0) dt = 0;
     clock += dt;
+    joy.advance(*sim, dt);
     pose_frame = (pose_frame + 1) % 3;
     update_figures(dt, motion != nullptr);
     update_sky();
@@ -67,7 +70,8 @@ void Field::update_figures(double dt, bool replay) {
     const Vec2f ball{float(sim->ball.x), float(sim->ball.y)};
     const int owner = sim->owner >= 0 && sim->owner < int(sim->players.size()) ? sim->owner : -1;
     // Wide play: the compact profile seen from high up in open play poses far figures less often.
-    const bool wide = compact && !replay && sim->freeze <= 0 && intro_distance <= 0 && camera->position.y > 9 &&
+    const bool celebrating = joy.scorer >= 0;
+    const bool wide = compact && !replay && !celebrating && sim->freeze <= 0 && intro_distance <= 0 && camera->position.y > 9 &&
                       !sim->penalty;
     const int parity = tree() ? int(tree()->frames() % 2) : 0;
     const Transform view = camera->global_inverse();
@@ -87,7 +91,7 @@ void Field::update_figures(double dt, bool replay) {
         }
         a.root->position = {float(p.p.x), 0, float(p.p.y)};
         float yaw = yaw_of(*a.root);
-        if (p.face.x != 0 || p.face.y != 0) {
+        if (!celebrating && (p.face.x != 0 || p.face.y != 0)) {
             const float target = std::atan2(float(p.face.x), float(p.face.y));
             yaw += wrap_angle(target - yaw) * std::min(1.0f, 17 * float(dt));
             a.root->rotation = Quat::axis_angle({0, 1, 0}, yaw);
@@ -108,7 +112,7 @@ void Field::update_figures(double dt, bool replay) {
         a.deferred_pose = 0;
         const double speed_now = std::hypot(p.v.x, p.v.y);
         if (goal_pause) {
-            a.mood = sim->side(i) == sim->goal_team ? FacialMotion::GOAL : FacialMotion::LOSS;
+            a.mood = sim->side(i) == (celebrating ? joy.team : sim->goal_team) ? FacialMotion::GOAL : FacialMotion::LOSS;
         } else if (p.kick > 0 || p.down > 0 || p.dive > 0 || speed_now > 4.7) {
             a.mood = FacialMotion::STRAIN;
         } else if (i == owner || ball_d2 < 49) {
@@ -125,7 +129,11 @@ void Field::update_figures(double dt, bool replay) {
             continue;  // the intro poses him
         }
         if (i == owner) a.cycle = p.gait - std::clamp(speed_now / 2.64, 0.83, 2.31) * pose_dt;
-        const double speed = sim->freeze > 0 ? 0.0 : speed_now;
+        double speed = sim->freeze > 0 ? 0.0 : speed_now;
+        if (celebrating) {
+            speed = joy.move_actor(a, p, i, pose_dt);
+            a.aim = joy.gaze(i);
+        }
         double target = 0;
         if (owner >= 0 && sim->side(owner) != sim->side(i) && speed < 4.2 && p.kick <= 0 && p.slide <= 0 &&
             p.dive <= 0) {
@@ -143,10 +151,19 @@ void Field::update_figures(double dt, bool replay) {
         const double most = 8 * pose_dt;
         a.shuffle += std::clamp(target - a.shuffle, -most, most);
         double look = std::clamp(std::atan2(double(b.x), std::max(0.4, double(b.y))), -0.82, 0.82);
-        if (i == owner || p.kick > 0 || b.y < -3) look = 0;
+        if (celebrating || i == owner || p.kick > 0 || b.y < -3) look = 0;
         a.tracking += (look - a.tracking) * (1 - std::exp(-5.8 * pose_dt));
-        if (a.sk) Locomotion::pose(a, host(), speed, pose_dt, p.kick, p.dive);
-        if (a.sk && p.throw_ > 0) {
+        if (a.sk) Locomotion::pose(a, host(), speed, pose_dt, celebrating ? 0.0 : p.kick, p.dive);
+        if (a.sk && !celebrating) {
+            if (p.down > 0) {
+                ContactPose::fall(a, p, &arm);
+            } else if (p.slide > 0) {
+                ContactPose::slide(a, float(p.slide), &arm);
+            }
+        }
+        if (a.sk && celebrating) {
+            joy.perform(a, i, sim->side(i));
+        } else if (a.sk && p.throw_ > 0) {
             // A throw-in: both arms overhead.
             for (int side = 0; side < 2; ++side) {
                 const float sg = side == 0 ? 1.0f : -1.0f;
@@ -156,8 +173,18 @@ void Field::update_figures(double dt, bool replay) {
                 sk.set_pose_rotation(upper + 1, Quat::euler({0.23f, 0.1f, 0.45f * sg}));
             }
         }
+        if (a.sk && i % n == 0) {
+            if (p.save) {
+                if (p.face.x != 0 || p.face.y != 0)
+                    a.root->rotation = Quat::axis_angle({0, 1, 0}, std::atan2(float(p.face.x), float(p.face.y)));
+                ContactPose::keeper(a, p, &arm);
+            } else if (!celebrating && p.down <= 0 && i != owner && p.kick <= 0) {
+                ContactPose::ready(a, &arm, ContactPose::ready_amount(std::sqrt(ball_d2), float(sim->w)));
+            }
+        }
         set_number(a, p.num);
     }
+    if (celebrating && !replay) joy.embrace(athletes);
     // Near-camera details within the body detail distance + 1 m.
     const float lod = BODY_LOD[size_t(std::clamp(quality, LOW, ULTRA))] + 1;
     const Vec3 cam = camera->position;
@@ -180,6 +207,13 @@ void Field::update_figures(double dt, bool replay) {
             if (a.skin) a.skin->set("grip", Vec2f{});
         }
         a.fitted = close;
+    }
+    // The referee: his gestures live; in a replay that drives the figures, no close-up and no card.
+    if (!replay) {
+        official.follow(host(), dt, [this](ActorRecord& r) { fit_details(r); });
+    } else {
+        official.close_up = false;
+        if (official.card) official.card->visible = false;
     }
 }
 
@@ -308,6 +342,7 @@ void Field::update_camera(double dt) {
     const Vec3 offset = view == 2 ? Vec3{0, 12, 19} : Vec3{0, 19, 16};
     camera->position = focus + offset * k;
     camera->look_at(focus);
+    official.camera(host(), *camera);
     intro_distance = 0;
 }
 

@@ -207,6 +207,9 @@ void Field::prepare_official() {
     }
     if (referee && referee->root)
         referee->root->position = {0.7f * float(sim->ball.x), 0, 0.63f * float(sim->ball.y) - 4.5f};
+    // The card: compact, the mobile self-lit kind; otherwise the card's own self-lit materials.
+    signal_card = compact ? official.build(host(), mobile.world(5, hex(Official::YELLOW)), mobile.world(5, hex(Official::RED)))
+                          : official.build(host());
 }
 
 std::string Field::kit_color(int i) const {

@@ -119,11 +119,11 @@ class SceneField final : public MatchField {
     }
     bool rain_emitting() const override { return node_ && node_->rain && node_->rain->emitting; }
     // Not in the scene yet: the cinematic intro and establishing shot, the drill camera,
-    // the celebration, the goal net and the substitutes' figures.
+    // the goal net and the substitutes' figures.
     void opening(double, double) override {}
     void intro(double, double) override {}
     void training_camera(int) override {}
-    int scorer() const override { return -1; }
+    int scorer() const override { return node_ ? node_->joy.scorer : -1; }
     int goal_net_active() const override { return 0; }
     void clear_goal_net() override {}
     void replace_actor(int, int64_t, int) override {}
