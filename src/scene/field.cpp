@@ -188,8 +188,11 @@ void Field::fail(const std::string& path) {
 std::shared_ptr<Texture> Field::texture(std::string_view path) {
     if (retained)
         if (auto kept = retained->texture(path)) return kept;
+    // Each picture is read once per scene: the four stands share the crowd and board images.
+    if (auto it = textures_.find(path); it != textures_.end()) return it->second;
     auto t = Texture::load(packed_dir_ + "/" + std::string(path));
     if (!t) fail(std::string(path));
+    textures_.emplace(std::string(path), t);
     return t;
 }
 
@@ -199,7 +202,7 @@ void Field::environment(const Match& m, int venue_id, std::array<std::string, 2>
     ground = Venues::info(venue_id);
     palette = std::move(colors);
     // The packaged shaders of the profile: a missing one is reported like a missing image.
-    const char* full[] = {"turf", "contact_shadow"};
+    const char* full[] = {"turf", "contact_shadow", "net"};
     const char* small[] = {"turf_mobile", "effects_mobile", "kit_mobile"};
     for (const char* name : compact ? std::span<const char*>(small) : std::span<const char*>(full))
         if (!mobile.shaders()->get(name)) fail("assets/shaders/" + std::string(name) + ".glsl");

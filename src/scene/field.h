@@ -28,6 +28,7 @@
 #include "figures/celebration.h"
 #include "figures/figure_host.h"
 #include "figures/official.h"
+#include "scene/goal_net.h"
 #include "scene/load_task.h"
 #include "scene/mobile_materials.h"
 #include "scene/venues.h"
@@ -91,6 +92,8 @@ class Field : public Node3D {
     Node3D* pelota = nullptr;  // carries the ball mesh
     std::shared_ptr<Mesh> unit_cube, unit_ball;
     MobileMaterials mobile;
+    // The two goal nets and their ripple.
+    GoalNet goal_net;
 
     // Shared with the figure builder: the loaded player model (the paced loader may set it
     // first) and one flat material per colour for compact boots and plain parts.
@@ -201,10 +204,12 @@ class Field : public Node3D {
     // The ball's scale for the camera's distance to `focus`.
     float ball_scale() const;
 
-  private:
+    // A packaged image (the retained map's copy first); null, logged once, when it can't be read.
     std::shared_ptr<Texture> texture(std::string_view path);
-
+    // Records and logs once a packaged file that failed to load.
     void fail(const std::string& path);
+
+  private:
     void update_figures(double dt, bool replay);
     static ParamValue default_of(const ShaderMaterial& m, std::string_view name);
     void update_sky();
@@ -220,6 +225,7 @@ class Field : public Node3D {
     std::map<std::string, std::shared_ptr<Material>, std::less<>> mats_;
     std::shared_ptr<Material> soft_contact_;
     std::set<std::string> failed_;
+    std::map<std::string, std::shared_ptr<Texture>, std::less<>> textures_;
     std::shared_ptr<Shader> ball_shader_, rain_shader_;
     std::shared_ptr<Material> lamp_material_;
 };

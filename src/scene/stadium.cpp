@@ -98,7 +98,7 @@ void Field::goal_side(int d) {
         piece(this, {fd * (w + 0.85f), t, z}, {1.7f, 0.07f, 0.07f}, WHITE);
     }
     piece(this, {fd * w, t, 0}, {0.15f, 0.15f, 2 * g + 0.12f}, WHITE)->set_name("Crossbar");
-    // The net and its back frame join here with the goal nets.
+    goal_net.build(*this, d);
 }
 
 void Field::stand(int d, int j) {

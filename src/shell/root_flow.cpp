@@ -118,14 +118,16 @@ class SceneField final : public MatchField {
         if (node_) node_->mobile_details();
     }
     bool rain_emitting() const override { return node_ && node_->rain && node_->rain->emitting; }
-    // Not in the scene yet: the cinematic intro and establishing shot, the drill camera,
-    // the goal net and the substitutes' figures.
+    // Not in the scene yet: the cinematic intro and establishing shot, the drill camera and
+    // the substitutes' figures.
     void opening(double, double) override {}
     void intro(double, double) override {}
     void training_camera(int) override {}
     int scorer() const override { return node_ ? node_->joy.scorer : -1; }
-    int goal_net_active() const override { return 0; }
-    void clear_goal_net() override {}
+    int goal_net_active() const override { return node_ ? node_->goal_net.active : 0; }
+    void clear_goal_net() override {
+        if (node_) node_->goal_net.clear();
+    }
     void replace_actor(int, int64_t, int) override {}
 
   private:

@@ -76,9 +76,9 @@ TEST(FieldPlan, BuildReportsEachMissingFileOnceAndStillBuilds) {
     f->log = [&](const std::string& l) { lines.push_back(l); };
     EXPECT_FALSE(f->build(m, 0, {"d01c1f", "1f4fd0"}));
     const std::vector<std::string> want = {"assets/shaders/turf.glsl", "assets/shaders/contact_shadow.glsl",
-                                           "assets/grass.png", "assets/footballer.glb"};
+                                           "assets/shaders/net.glsl", "assets/grass.png", "assets/footballer.glb"};
     EXPECT_EQ(f->failures, want);
-    ASSERT_EQ(lines.size(), 4u);  // each once, though 23 figures asked for the model
+    ASSERT_EQ(lines.size(), want.size());  // each once, though 23 figures asked for the model
     for (size_t i = 0; i < want.size(); ++i) EXPECT_NE(lines[i].find(want[i]), std::string::npos) << lines[i];
     // Built and updated all the same: the lawn, the ball and one empty record per player,
     // so that figures stay in match order.
