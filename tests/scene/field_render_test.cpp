@@ -208,3 +208,74 @@ TEST_F(FieldRender, BroadcastViewsAtKickoffCornerAndGoalMouth) {
         EXPECT_TRUE(lawn(at(W / 2 + 150, H / 2 + 40))) << v.name;
     }
 }
+
+TEST_F(FieldRender, AGoalCelebrationADiveAFallAndABookingInTheMatchScene) {
+    Match m = match(11);
+    Field* f = add_field(m, 2, Field::HIGH);
+    if (f->athletes.size() < 22 || !f->referee) GTEST_SKIP() << "the packaged models are not built";
+    const double dt = 1.0 / 60;
+    // A goal: the scorer coming in at speed, two team-mates near, an opponent close by.
+    m.players[9].p = {40, 5};
+    m.players[9].v = {4, 0};
+    m.players[9].face = {1, 0};
+    m.players[7].p = {36, 9};
+    m.players[10].p = {38, 1};
+    m.players[15].p = {43, 7};
+    m.goal_team = 0;
+    m.last = 9;
+    m.goal_ordinal = 1;
+    m.banner = "¡GOL!   1  –  0";
+    m.freeze = m.goal_duration();
+    for (int k = 0; k < 200; ++k) {
+        m.freeze -= dt;
+        f->update(dt);
+    }
+    ASSERT_EQ(f->joy.scorer, 9);
+    const Vec3 hero = f->athletes[9].root->position;
+    f->camera->position = hero + Vec3{std::sin(f->joy.camera_yaw) * 5.5f, 1.7f, std::cos(f->joy.camera_yaw) * 5.5f};
+    f->camera->look_at(hero + Vec3{0, 1, 0});
+    std::string path = view_path("celebration_hug");
+    draw(path);
+    std::printf("celebration view: %s\n", path.c_str());
+    // Both buddies have come within a metre of the scorer.
+    for (int b : f->joy.buddies) EXPECT_LT(distance(f->athletes[size_t(b)].root->position, hero), 1.0f) << b;
+    // After the pause: a keeper's dive and a player down.
+    m.freeze = 0;
+    m.banner.clear();
+    m.players[0].p = {-51, 0};
+    m.players[0].face = {1, 0};
+    SaveRecord save;
+    save.t = 0.15, save.prep = 0.3, save.x = 1.5, save.y = 0.9, save.side = 1, save.end = 1.42, save.result = 1;
+    m.players[0].save = save;
+    m.players[3].p = {-47, 3};
+    m.players[3].down = 0.7;
+    m.players[3].fall = 1;
+    m.ball = {-48, 0};
+    f->update(dt);
+    EXPECT_EQ(f->joy.scorer, -1);
+    f->camera->position = {-44, 2.2f, -4};
+    f->camera->look_at({-50, 0.6f, 1.5f});
+    path = view_path("dive_and_fall");
+    draw(path);
+    std::printf("contact view: %s\n", path.c_str());
+    m.players[0].save.reset();
+    m.players[3].down = 0;
+    // A caution: the referee walks in, draws the card, and the close-up camera shows him.
+    BookingRecord b;
+    b.id = 12, b.mode = 1, b.gesture = 0, b.draw = 0.83, b.span = 2.48, b.length = 3.5;
+    m.players[12].p = {f->referee->root->position.x + 3.0, f->referee->root->position.z + 1.0};
+    m.booking = b;
+    m.sound_seq += 1;
+    m.freeze = b.length;
+    for (double t = 0; t < 2.25; t += dt) {
+        m.freeze -= dt;
+        f->update(dt);
+    }
+    EXPECT_TRUE(f->official.close_up);
+    ASSERT_TRUE(f->signal_card);
+    EXPECT_TRUE(f->signal_card->visible);
+    EXPECT_EQ(f->official.stage, 1);
+    path = view_path("booking_close_up");
+    draw(path);
+    std::printf("booking view: %s\n", path.c_str());
+}
