@@ -11,6 +11,7 @@
 #include "commentary/sound.h"
 #include "figures/strips.h"
 #include "shell/root_flow.h"
+#include "shell/studio.h"
 #include "shell/ui.h"
 
 namespace zarvo {
@@ -121,6 +122,7 @@ void Main::start_client() {
     flow = std::make_unique<RootFlow>(*this);
     menus = std::make_unique<Menus>(*this);
     hud = std::make_unique<Hud>(*this);
+    studio = std::make_unique<Studio>(*this);
     apply_settings();
     home();
     if (platform.is_android() && quality == Graphics::LOW && Graphics::compatibility(platform) &&

@@ -39,6 +39,7 @@ class RootFlow;
 class Hud;
 class Audio;
 class Menus;
+class Studio;
 
 // What the shell asks of the match audio node; filled in when that node is made.
 struct AudioPort {
@@ -198,6 +199,7 @@ class Main final : public Node, public online::DuelShell {
     std::unique_ptr<RootFlow> flow;  // the match flow and the controls (root_flow.h)
     std::unique_ptr<Menus> menus;    // the match menus' screens and ids (menus.h)
     std::unique_ptr<Hud> hud;        // the match HUD and panels (hud.h)
+    std::unique_ptr<Studio> studio;  // the kit viewer and the player studio (studio.h)
 
     // ---- Hooks the match flow, the menus and the HUD plug into ----
     // Stage 3 of `tap`: the silent match ids; true when the id was taken.
