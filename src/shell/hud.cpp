@@ -8,6 +8,7 @@
 #include "commentary/sound.h"
 #include "figures/strips.h"
 #include "scene/venues.h"
+#include "shell/controls_overlay.h"
 #include "shell/root_flow.h"
 #include "shell/ui.h"
 #include "simulation/referee.h"
@@ -71,6 +72,14 @@ Hud::Hud(Main& root) : root_(root) {
     root.ui->screens["match"] = [this](UI& ui) { hud(ui); };
     root.ui->screens["pause"] = [this](UI& ui) { post_game(ui); };
     root.ui->screens["result"] = [this](UI& ui) { post_game(ui); };
+    root.ui->screens["lineup"] = [this](UI& ui) { lineup(ui); };
+    if (root.ui->tracking) {
+        root.ui->tracking->on_draw = [this, &root](Canvas& c) {
+            Canvas* before = root.ui->swap_canvas(&c);
+            draw_tracking(*root.ui);
+            root.ui->swap_canvas(before);
+        };
+    }
 }
 
 double Hud::logo_aspect() const {
@@ -127,8 +136,10 @@ void Hud::hud(UI& ui) const {
     if (!root_.match || root_.match->players.empty()) return;
     const Match& m = *root_.match;
     const MatchReplays* interval = root_.flow ? root_.flow->interval.get() : nullptr;
-    // The half-time show draws its own screen.
-    if (interval && interval->active()) return;
+    if (interval && interval->active()) {
+        interval_hud(ui);
+        return;
+    }
     if (interval && interval->quick()) {
         instant_hud(ui);
         return;
@@ -142,6 +153,8 @@ void Hud::hud(UI& ui) const {
     const bool attack = m.owner == a || m.incoming(s) || (m.penalty && m.pen_side == s);
     const bool watched = root_.mode == "quick" && root_.watch;
     const bool online = root_.mode == "online";
+    const bool tracked = ui.tracking && ui.tracking->is_visible();
+    if (!tracked && !watched) draw_markers(ui, m, s, a, attack);
 
     const float board_end = scoreboard(ui, m);
     if (!watched) ui.label(board_end + 16, 48, m.sign_for(s) > 0 ? "ATACAS  →" : "←  ATACAS", 18, UI::WHITE, 1);
@@ -202,9 +215,10 @@ void Hud::hud(UI& ui) const {
         ui.label(972, 109, queued ? "Jugada preparada" : "Al primer toque", 19, UI::LIME, 1, 276, 1);
     }
     ui.show_controls = true;
+    if (!tracked && ui.touch) ui.touch->sync(attack, m.penalty);
     if (root_.cfg && (*root_.cfg)[8] == 0 && !root_.shooting_view) {
         radar_frame(ui);
-        draw_points(ui, m, a);
+        if (!tracked) draw_points(ui, m, a);
     }
 }
 
@@ -370,20 +384,6 @@ void Hud::opening_brand(UI& ui) const {
     ui.label(left + 174, top + 50, slogan, 20, UI::WHITE, 1, width - 189);
     const float length = float((width - 179) * std::clamp(t / 4.8, 0.0, 1.0));
     if (length > 0) ui.box(left + 168, top + height - 8, length, 2, Color::hex("e6303d"), 1);
-}
-
-// ---- Replay overlay ----
-
-void Hud::instant_hud(UI& ui) const {
-    // The badge: the replay's name on LIME, the quick replay's camera beside it.
-    ui.box(20, 16, 330, 44, DARK, 10);
-    ui.box(20, 16, 170, 44, UI::LIME, 10);
-    ui.label(20, 46, "REPETICIÓN", 20, UI::INK, 2, 170, 1);
-    ui.label(200, 46, "SEGUIMIENTO", 18, UI::WHITE, 1, 140);
-    if (root_.mode != "online") {
-        ui.btn("pause", 1196, 16, 64, 48, "Ⅱ", false, 22);
-        ui.btn("skip_goal", 1060, 636, 190, 56, "Saltar   ›");
-    }
 }
 
 // ---- Pause and result panel ----

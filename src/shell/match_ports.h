@@ -8,9 +8,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/math3d.h"
+#include "base/vec2f.h"
 #include "club/career.h"
 #include "shell/match_loader.h"
 #include "simulation/match.h"
@@ -55,6 +58,34 @@ class MatchField {
     virtual void clear_goal_net() = 0;
     virtual bool rain_emitting() const = 0;
     virtual void replace_actor(int index, int64_t person, int number) = 0;
+    // The root of match player i's figure in the scene, once built (the markers are drawn
+    // above it).
+    virtual std::optional<Vec3> figure_root(int /*player*/) const { return std::nullopt; }
+    // The scene camera: whether a scene point lies behind it, and where one lands on the
+    // 1280 x 720 canvas.
+    virtual bool behind_camera(Vec3 /*point*/) const { return true; }
+    virtual Vec2f to_canvas(Vec3 /*point*/) const { return {}; }
+};
+
+// One goal's replay clip as the overlays print it.
+struct ReplayCard {
+    int team = 0;                  // the scoring side
+    int minute = 1;                // displayed minute of the goal
+    std::string author;            // the scorer's name, or "Gol en propia puerta"
+    std::array<int, 2> score{0, 0};  // both sides' goals just after it, side 0 first
+};
+
+// What the quick replay and the half-time show stand at, for the interface.
+struct ReplayView {
+    std::string stage;                  // "start", "replay", "analysis", "count"; "" off the show
+    int slot = -1;                      // goal replayed in "replay", else −1
+    std::optional<ReplayCard> current;  // the clip being replayed, if any
+    int clips = 0;                      // goal clips of the first half
+    int count = 0;                      // the countdown digit 3, 2, 1 in "count", else 0
+    double progress = 0;                // 0..1 through the quick replay, or the stage, slot or second
+    int possession = 50;                // side 0's first-half share in percent, fixed at the show's start
+    std::string comment;                // commentary bank key of the stage, or ""
+    std::string angle;                  // the replay camera's name, "" outside replays
 };
 
 // The recorder, the quick goal replay and the half-time show of one match.
@@ -72,6 +103,8 @@ class MatchReplays {
     virtual void end_quick() = 0;
     virtual void goal_scene() = 0;
     virtual void record_pose() = 0;
+    // The fields the replay overlay and the half-time HUD read.
+    virtual ReplayView view() const { return {}; }
 };
 
 // The match sound and narrator.

@@ -118,6 +118,16 @@ class SceneField final : public MatchField {
         if (node_) node_->mobile_details();
     }
     bool rain_emitting() const override { return node_ && node_->rain && node_->rain->emitting; }
+    std::optional<Vec3> figure_root(int player) const override {
+        if (!node_ || player < 0 || size_t(player) >= node_->athletes.size()) return std::nullopt;
+        const Node3D* root = node_->athletes[size_t(player)].root;
+        if (!root) return std::nullopt;
+        return root->global_position();
+    }
+    bool behind_camera(Vec3 point) const override { return !node_ || !node_->camera || node_->camera->is_behind(point); }
+    Vec2f to_canvas(Vec3 point) const override {
+        return node_ && node_->camera ? node_->camera->project_to_canvas(point) : Vec2f{};
+    }
     // Not in the scene yet: the cinematic intro and establishing shot, the drill camera and
     // the substitutes' figures.
     void opening(double, double) override {}

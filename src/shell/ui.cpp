@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "club/club.h"
+#include "shell/controls_overlay.h"
 #include "shell/root.h"
 
 namespace zarvo {
@@ -66,10 +67,8 @@ void UI::on_enter() {
         t->set_ignore_input(true);
         t->hide();
         tracking = add_child(std::move(t));
-        auto o = std::make_unique<CanvasLayer>("Touch");
-        o->set_ignore_input(true);
-        o->hide();
-        touch = add_child(std::move(o));
+        touch = add_child(std::make_unique<ControlsOverlay>());
+        touch->setup(root, bold);
     }
     // The root reads all input itself.
     set_ignore_input(true);
@@ -175,6 +174,16 @@ void UI::disc(Vec2f centre, float radius, const Color& c) {
     log({"disc", {centre.x, centre.y, radius}, c.to_rgba8(), 0, "", 0, 0, 0});
 }
 
+void UI::ring(Vec2f centre, float radius, const Color& c, float width, int segments) {
+    if (canvas_) canvas_->ring(centre, radius, c, width, segments);
+    log({"ring", {centre.x, centre.y, radius}, c.to_rgba8(), width, "", 0, 0, 0});
+}
+
+void UI::arc(Vec2f centre, float radius, float start, float sweep, const Color& c, float width, int segments) {
+    if (canvas_) canvas_->arc(centre, radius, start, start + sweep, c, width, segments, true);
+    log({"arc", {centre.x, centre.y, radius, start, sweep}, c.to_rgba8(), width, "", 0, 0, 0});
+}
+
 bool UI::image(const std::string& path, const Rect& r, const Color& tint) {
     Picture& p = pictures_[path];
     if (!p.tried) {
@@ -225,26 +234,12 @@ std::string UI::hit(Vec2f at) const {
     return "";
 }
 
-bool UI::live_panel() const {
-    // The compact live HUD comes with the match HUD; until then every screen is redrawn
-    // every frame.
-    return false;
-}
-
-void UI::refresh() {
-    if (!live_panel()) {
-        panel_state.clear();
-        if (tracking) tracking->hide();
-        request_redraw();
-    }
-}
-
 void UI::draw(Canvas& canvas) {
     canvas_ = &canvas;
     show_controls = false;
     if (!live_panel()) {
         if (tracking) tracking->hide();
-        panel_state.clear();
+        panel_state.reset();
     }
     draw_screen();
     if (touch && touch->is_visible() != show_controls) touch->set_visible(show_controls);

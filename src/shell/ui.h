@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/font.h"
 #include "engine/render/texture.h"
+#include "shell/controls_overlay.h"
 
 namespace zarvo {
 
@@ -73,9 +75,17 @@ class UI final : public CanvasLayer {
     std::vector<Hit> hits;
     Vec2f mouse{-50, -50};
     CanvasLayer* tracking = nullptr;  // the tracking layer, made hidden and empty
-    CanvasLayer* touch = nullptr;     // the on-screen controls overlay, made hidden and empty
+    ControlsOverlay* touch = nullptr;  // the on-screen controls overlay, made hidden
     bool show_controls = false;
-    std::vector<int> panel_state;
+    // What the compact live HUD shows, as last drawn: twelve numbers (scores, minute, half,
+    // active player, owner, play-on, incoming, queued kick, sponsor flag, radar setting,
+    // drill view) and the caption shown. Empty outside the compact live HUD.
+    struct PanelState {
+        std::array<int, 12> values{};
+        std::string caption;
+        bool operator==(const PanelState&) const = default;
+    };
+    std::optional<PanelState> panel_state;
     int64_t hud_draws = 0;
 
     // Screens drawn by other modules, by screen value ("startup" is the start-up warm-up's
@@ -110,15 +120,31 @@ class UI final : public CanvasLayer {
     void polyline(std::initializer_list<Vec2f> points, const Color& c, float width = 1);
     void polygon(std::initializer_list<Vec2f> points, const Color& c);
     void disc(Vec2f centre, float radius, const Color& c);
+    void ring(Vec2f centre, float radius, const Color& c, float width = 1, int segments = 0);
+    // Clockwise on screen from `start` over `sweep` radians (0 points right, −π/2 up).
+    void arc(Vec2f centre, float radius, float start, float sweep, const Color& c, float width = 1, int segments = 0);
     // A packaged picture over the rectangle; false (logged once) when it is missing.
     bool image(const std::string& path, const Rect& r, const Color& tint = {});
     const Font& face(int weight) const;
 
+    // Draws on `c` (another layer's canvas during its draw) until swapped back; returns
+    // the canvas drawn on before.
+    Canvas* swap_canvas(Canvas* c) {
+        std::swap(c, canvas_);
+        return c;
+    }
+    // The state the compact live HUD is redrawn on.
+    PanelState live_state() const;
+
     // The home cover.
     void cover();
-    // Whether the compact live HUD applies (its policy comes with the match HUD).
+    // Whether the compact live HUD applies: the match screen of a compact scene in live
+    // play (no intro, half-time show, quick replay, drill, watched match, stoppage or
+    // penalty, and the opening banner over).
     bool live_panel() const;
-    // Once a rendered frame: asks for a redraw of this layer.
+    // Once a rendered frame, the redraw policy: every screen is redrawn every frame except
+    // the compact live HUD, redrawn only when its state changes or its hit list was
+    // emptied offline; the tracking layer is then redrawn every frame instead.
     void refresh();
     // The router.
     void draw_screen();
