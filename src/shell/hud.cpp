@@ -176,8 +176,8 @@ void Hud::hud(UI& ui) const {
     }
     if (!watched && m.freeze <= 0 && m.play_on <= 0 && a >= 0) name_cards(ui, m, s, a);
     if (m.play_on > 0 && m.freeze <= 0) {
-        ui.box(20, 74, 300, 36, DARK, 8);
-        ui.label(34, 99, "ÁRBITRO   /   SIGA", 18, UI::LIME, 1);
+        ui.box(20, 74, 250, 36, DARK, 8);
+        ui.label(34, 99, "ÁRBITRO   /   SIGA", 18, UI::LIME, 1, 226);
     }
     if (narrating()) {
         if (root_.audio_node->sponsored) {
@@ -298,16 +298,16 @@ void Hud::name_cards(UI& ui, const Match& m, int s, int a) const {
     const PlayerRecord* mine = record(m, a);
     float y = 74;
     if (mine && mine->shirt) {
-        ui.box(20, y, 320, 34, DARK, 8);
-        ui.label(34, y + 23, numbered("   ", *mine->shirt, mine->name), 17, UI::LIME, 1, 296);
+        ui.box(20, y, 250, 34, DARK, 8);
+        ui.label(34, y + 23, numbered("   ", *mine->shirt, mine->name), 17, UI::LIME, 1, 226);
         y += 40;
     }
     if (m.owner >= 0 && m.side(m.owner) != s) {
         const PlayerRecord* carrier = record(m, m.owner);
         if (carrier && carrier->shirt) {
-            ui.box(20, y, 320, 34, DARK, 8);
+            ui.box(20, y, 250, 34, DARK, 8);
             ui.box(20, y, 6, 34, side_color(1 - s), 0);
-            ui.label(34, y + 23, numbered("   ", *carrier->shirt, carrier->name), 17, UI::WHITE, 1, 296);
+            ui.label(34, y + 23, numbered("   ", *carrier->shirt, carrier->name), 17, UI::WHITE, 1, 226);
         }
     }
 }
