@@ -218,6 +218,7 @@ void Field::environment(const Match& m, int venue_id, std::array<std::string, 2>
     sky_env->fog_density = m.rainy ? 0.004f : 0.002f;
     sky_env->fog_sky_affect = 0.32f;
     camera->environment = sky_env;
+    configure_camera(*sky_env);
 
     const bool compatibility = platform_.renderer_kind() == RendererKind::COMPATIBILITY;
     constexpr float DEG = PI / 180;

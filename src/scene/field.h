@@ -204,6 +204,59 @@ class Field : public Node3D {
     // The ball's scale for the camera's distance to `focus`.
     float ball_scale() const;
 
+    // ---- Picture settings and weather ----
+    // Depth of field of the camera: made by configure_camera at HIGH and ULTRA on the forward
+    // renderer only, its far blur off until a shot switches it (each sets its own distance).
+    std::shared_ptr<CameraLens> lens;
+    // The camera's picture settings for the graphics level and the renderer: tone map and
+    // exposure; compatibility: ambient energy + 0.143 and nothing else; from HIGH colour
+    // adjustment and glow; on the forward renderer also ambient occlusion and `lens`.
+    // Applying it again (a new level) first undoes what the previous call set.
+    void configure_camera(Environment& env);
+    // A new graphics level for a built scene: its picture settings follow at once.
+    void set_quality(int level);
+    // Shows the match's wet flag: rain, the lawn's wet look and colour, fog, and `wet` on
+    // every figure material. Runs once per change of the flag (`last_rain`).
+    void change_weather();
+
+    // ---- Cinematic cameras (each places `camera` itself, once per rendered frame) ----
+    // The establishing shot before the kick-off, `time` from −2.45 up to 0 s.
+    void opening(double time, double dt);
+    // The kick-off intro after the ordinary update: the close-up of side 0's kick-off taker
+    // (0..1.75 s), his run-in with the ball (to 4.61 s) and the hand-over to the broadcast
+    // camera (fully there at 5.4 s). A negative `time` shows the establishing shot.
+    void intro(double time, double dt);
+    // The intro's close-up of figure `a` with the fist gesture, t 0..1.75 s.
+    void presentation(ActorRecord& a, double t, double dt);
+    // The goal camera orbiting the scorer; nothing when no celebration runs.
+    void celebrate();
+    // The shooting drill's camera behind player `idx`, swinging toward the ball as it leaves.
+    void training_camera(int idx);
+
+    // ---- Player studio (the portrait and kit screens) ----
+    float studio_yaw = 0.28f;    // facing the figure turns toward, radians
+    int studio_mood = 0;         // facial mood 0..4 shown when no preview cheers
+    bool studio_zoom = false;    // close framing
+    bool studio_fest = false;    // the goal-celebration preview runs
+    int preview_index = 0;       // 0 before the first preview, then the last previewed 1..8
+    bool studio_view = false;    // this Field is a studio view (never compact)
+    double fest_time = 0;        // the preview's celebration clock, s (starts at −0.27)
+    // Builds the studio around the throwaway match `m` (which must outlive the scene): the
+    // camera made current, backdrop, ambient and four lights, and figure 0 for person `id`
+    // in kit colour `kit` (hex text) with shirt `num`; then one studio_tick of 0.01 s.
+    // False when the figure could not be built (logged; the backdrop still shows).
+    bool studio(const Match& m, std::string_view kit, int64_t id, int num);
+    // One frame of the studio: camera easing, the running preview, mood, idle pose and turn.
+    void studio_tick(double dt);
+    // Starts the goal-celebration preview with the next of the eight styles.
+    void preview_goal();
+    // Ends a running preview.
+    void stop_preview();
+    // The studio camera's framing for the figure's height scale: normal, close or preview.
+    Vec3 studio_target() const;
+    // The figure's height scale (1 without a figure).
+    float height_scale(const ActorRecord& a) const;
+
     // A packaged image (the retained map's copy first); null, logged once, when it can't be read.
     std::shared_ptr<Texture> texture(std::string_view path);
     // Records and logs once a packaged file that failed to load.
@@ -228,6 +281,17 @@ class Field : public Node3D {
     std::map<std::string, std::shared_ptr<Texture>, std::less<>> textures_;
     std::shared_ptr<Shader> ball_shader_, rain_shader_;
     std::shared_ptr<Material> lamp_material_;
+    // The studio preview's link to the celebration: start and end it, the scorer's hop,
+    // his eye aim and his body layers of this frame.
+    void start_preview_celebration();
+    void end_preview_celebration();
+    double preview_jump() const;
+    Vec2f preview_gaze() const;
+    void preview_layers();
+    // What configure_camera added to the ambient energy (undone when it runs again).
+    float ambient_raise_ = 0;
+    Environment* configured_ = nullptr;
+    std::shared_ptr<Shader> backdrop_shader_;
 };
 
 }  // namespace zarvo

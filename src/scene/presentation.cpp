@@ -34,6 +34,11 @@ float Field::ball_scale() const {
 void Field::update(double dt, const ReplayMotion* motion) {
     if (!sim) return;
     if (!std::isfinite(dt) || dt < 0) dt = 0;
+    // Far blur only through the intro's close-up, at the close-up's own distance.
+    if (lens) {
+        lens->far_enabled = intro_distance > 3.65;
+        if (lens->far_enabled) lens->far_distance = 3.9f;
+    }
     clock += dt;
     joy.advance(*sim, dt);
     pose_frame = (pose_frame + 1) % 3;
@@ -260,7 +265,8 @@ void Field::place_spray() {
 
 void Field::update_sky() {
     if (rain) rain->position = focus + Vec3{1, 11, 0};
-    // Weather changes after the build (a duel's state packet) join here with the weather change.
+    // A weather change after the build (a duel's state packet, a scripted capture).
+    if (last_rain != sim->rainy) change_weather();
     if (spray) {
         spray->emitting = sim->rainy && (camera->position.y < 5 || intro_distance > 1);
         if (spray->emitting) place_spray();

@@ -10,6 +10,7 @@
 #include "base/utf8.h"
 #include "commentary/sound.h"
 #include "figures/strips.h"
+#include "scene/field.h"
 #include "shell/root_flow.h"
 #include "shell/studio.h"
 #include "shell/ui.h"
@@ -149,6 +150,8 @@ void Main::apply_settings() {
     const Platform& platform = engine_.platform();
     quality = startup->recovering ? Graphics::LOW : Graphics::current(double(d->graphics), platform);
     Graphics::configure(viewport(), quality, platform);
+    // A scene on show takes the level's picture settings at once.
+    if (auto* scene = dynamic_cast<Field*>(field)) scene->set_quality(quality);
     const int sound = (*cfg)[2];
     const bool compact = compact_profile();
     if (audio.configure) audio.configure(sound != 1, sound == 0 && !clip, compact);

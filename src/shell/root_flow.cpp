@@ -128,11 +128,16 @@ class SceneField final : public MatchField {
     Vec2f to_canvas(Vec3 point) const override {
         return node_ && node_->camera ? node_->camera->project_to_canvas(point) : Vec2f{};
     }
-    // Not in the scene yet: the cinematic intro and establishing shot, the drill camera and
-    // the substitutes' figures.
-    void opening(double, double) override {}
-    void intro(double, double) override {}
-    void training_camera(int) override {}
+    void opening(double time, double dt) override {
+        if (node_) node_->opening(time, dt);
+    }
+    void intro(double time, double dt) override {
+        if (node_) node_->intro(time, dt);
+    }
+    void training_camera(int player) override {
+        if (node_) node_->training_camera(player);
+    }
+    // Not in the scene yet: the substitutes' figures.
     int scorer() const override { return node_ ? node_->joy.scorer : -1; }
     int goal_net_active() const override { return node_ ? node_->goal_net.active : 0; }
     void clear_goal_net() override {

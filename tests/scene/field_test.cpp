@@ -227,7 +227,8 @@ TEST(FieldLights, TheFourLightsByTimeOfDayAndRenderer) {
             EXPECT_FLOAT_EQ(f->camera->fov, 43);
             EXPECT_FLOAT_EQ(f->camera->far, 230);
             EXPECT_EQ(f->sky_env->ambient, Color::hex("eef3ff"));
-            EXPECT_FLOAT_EQ(f->sky_env->ambient_energy, 0.238f);
+            // The compatibility renderer's picture settings raise the ambient light by 0.143.
+            EXPECT_FLOAT_EQ(f->sky_env->ambient_energy, compat ? 0.381f : 0.238f);
             EXPECT_EQ(f->sky_env->fog_enabled, g.night);
             EXPECT_FLOAT_EQ(f->sky_env->fog_density, 0.002f);
         }
