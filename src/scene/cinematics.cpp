@@ -177,4 +177,49 @@ void Field::training_camera(int idx) {
     camera->look_at(lerp(r + Vec3{0.36f, 0.9f, 0}, ball + Vec3{1.7f, 0.23f, 0}, swing));
 }
 
+void Field::celebrate() {
+    const int s = joy.scorer;
+    if (s < 0 || s >= int(athletes.size()) || !athletes[size_t(s)].root) return;
+    const ActorRecord& a = athletes[size_t(s)];
+    const float t = joy.time, k = height_scale(a);
+    const float T = float(Match::GOAL_TIME);
+    const int style = joy.style;
+    const float group = smoothstep(1.73f, 3.0f, t);
+    const float solo = Celebration::pulse(t, 0, 0.54f, 2.28f);
+    const float lift = joy.jump_height();
+    const bool wide = style == Celebration::WINGS || style == Celebration::BOW || style == Celebration::LEAP ||
+                      style == Celebration::DANCE;
+    float height = (1.27f + 0.238f * smoothstep(0, 0.63f, t) - 0.107f * group) * k;
+    float rise = 0;
+    if (style == Celebration::SKY) {
+        rise = 0.162f;
+    } else if (style == Celebration::LEAP || style == Celebration::DANCE) {
+        rise = -0.34f;
+    } else if (wide) {
+        rise = -0.122f;
+    }
+    height += 0.71f * lift + rise * solo;
+    if (joy.ending == Celebration::SALUTE) height += 0.161f * Celebration::pulse(t, 3.25f, 4.03f, 7.7f);
+    const Vec3 centre = a.root->position + Vec3{0, height, 0};
+    const float angle = joy.camera_yaw + 0.59f * smoothstep(0, T, t) + 0.81f * smoothstep(6.0f, 10.0f, t) +
+                        joy.strong * (style == Celebration::CROWD ? 0.17f : -0.12f) * solo;
+    float back = 0;
+    switch (style) {
+        case Celebration::LEAP: back = 1.67f; break;
+        case Celebration::DANCE: back = 1.27f; break;
+        case Celebration::WINGS:
+        case Celebration::BOW: back = 0.71f; break;
+        case Celebration::SKY: back = 0.36f; break;
+        default: break;
+    }
+    const float dist = 2.56f - 0.8f * smoothstep(0, 0.68f, t) + 0.72f * smoothstep(0.89f, 1.98f, t) -
+                       0.39f * smoothstep(3.1f, T, t) + back * solo + 1.12f * lift + 1.64f * smoothstep(6.25f, 9.93f, t);
+    camera->position = centre + Vec3{std::sin(angle), -0.06f + 0.155f * group, std::cos(angle)} * (dist * k);
+    camera->look_at(centre);
+    if (lens) {
+        lens->far_enabled = true;
+        lens->far_distance = 4.1f;
+    }
+}
+
 }  // namespace zarvo

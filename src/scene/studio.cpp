@@ -119,6 +119,7 @@ void Field::studio_tick(double dt) {
     clock += dt;
     if (studio_fest) {
         fest_time += PREVIEW_RATE * dt;
+        joy.time = float(fest_time);
         if (fest_time >= PREVIEW_END) stop_preview();
     }
     Vec3 target = studio_target();
@@ -159,16 +160,38 @@ void Field::stop_preview() {
     if (!athletes.empty()) athletes[0].mood = std::clamp(studio_mood, 0, 4);
 }
 
-// The celebration of the goal scene drives the preview once it exists in the scene; until
-// then the preview shows the goal mood and the full-body framing only.
-void Field::start_preview_celebration() {}
-void Field::end_preview_celebration() {}
+// The preview drives the scene's celebration without its match: the scorer is the studio
+// figure, on a path of his own, choosing from his own repertoire by the preview number.
+void Field::start_preview_celebration() {
+    joy.scorer = 0;
+    joy.team = 0;
+    joy.time = float(PREVIEW_START);
+    const int64_t person = athletes.empty() ? 0 : athletes[0].identity;
+    const int club = sim ? sim->club_ids[0] : 0;
+    joy.select_style(person, club, preview_index);
+    joy.huddle_at = 4.0f;
+    CelebrationPath own;
+    own.rank = -1;
+    joy.trajectories = {own};
+    joy.buddies.clear();
+}
+
+void Field::end_preview_celebration() {
+    joy.scorer = -1;
+}
+
 double Field::preview_jump() const {
-    return 0;
+    return joy.jump_height();
 }
+
 Vec2f Field::preview_gaze() const {
-    return {0.03f, 0.028f};
+    return joy.gaze(0);
 }
-void Field::preview_layers() {}
+
+void Field::preview_layers() {
+    if (athletes.empty()) return;
+    joy.perform(athletes[0], 0, 0);
+    joy.embrace(athletes);
+}
 
 }  // namespace zarvo

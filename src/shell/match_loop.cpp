@@ -148,8 +148,13 @@ void MatchFlow::match_frame(double dt) {
             field->update(dt);
             if (intro_left > 0.0) {
                 field->intro(RUN_IN - intro_left, dt);
-            } else if (interval && field->scorer() >= 0) {
-                interval->goal_scene();
+            } else if (field->scorer() >= 0) {
+                // Without replays there is no net close-up: the goal camera from the start.
+                if (interval) {
+                    interval->goal_scene();
+                } else {
+                    field->celebrate();
+                }
             } else if (interval && sim().shootout && interval->short_hit()) {
                 interval->goal_scene();
             } else {

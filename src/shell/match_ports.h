@@ -52,6 +52,7 @@ class MatchField {
     virtual void opening(double time, double dt) = 0;     // establishing shot, time −2.45..0 s
     virtual void intro(double time, double dt) = 0;       // kick-off run-in, time 0..5.4 s
     virtual void training_camera(int player) = 0;         // the shooting drill's camera
+    virtual void celebrate() {}                           // the goal camera around the scorer
     virtual void mobile_details() = 0;                    // Android detail switching
     virtual int scorer() const = 0;                       // the celebrating player, −1 none
     virtual int goal_net_active() const = 0;              // goal end whose net animates, 0 none

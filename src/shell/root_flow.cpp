@@ -137,6 +137,9 @@ class SceneField final : public MatchField {
     void training_camera(int player) override {
         if (node_) node_->training_camera(player);
     }
+    void celebrate() override {
+        if (node_) node_->celebrate();
+    }
     // Not in the scene yet: the substitutes' figures.
     int scorer() const override { return node_ ? node_->joy.scorer : -1; }
     int goal_net_active() const override { return node_ ? node_->goal_net.active : 0; }

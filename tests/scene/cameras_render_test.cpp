@@ -127,3 +127,26 @@ TEST_F(CamerasRender, TheStudioPortrait) {
     for (int i = 0; i < 90; ++i) f->studio_tick(1.0 / 60);
     draw("studio_preview");
 }
+
+TEST_F(CamerasRender, TheGoalCamera) {
+    Match m = match(11);
+    Field* f = add(Field::HIGH);
+    ASSERT_TRUE(f->build(m, 0, {"d01c1f", "1f4fd0"}));
+    m.players[9].p = {30, -5};
+    m.goal_team = 0;
+    m.last = 9;
+    m.freeze = m.goal_duration();
+    m.banner = "¡GOL!   1  –  0";
+    for (double t = 0; t < 1.6; t += 1.0 / 30) {
+        f->update(1.0 / 30);
+        f->celebrate();
+        m.freeze -= 1.0 / 30;
+    }
+    ASSERT_EQ(f->joy.scorer, 9);
+    draw("goal_camera");
+    // The scorer fills the middle of the frame: kit red there, not lawn or sky.
+    const Camera3D& cam = *f->camera;
+    const Vec2f chest = cam.project_to_canvas(f->athletes[9].root->position + Vec3{0, 1.2f, 0});
+    const Rgb c = at(int(chest.x), int(chest.y));
+    EXPECT_GT(c.r, c.g + 40) << c.r << " " << c.g << " " << c.b;
+}

@@ -443,8 +443,12 @@ TEST(PlayerStudio, PreviewTimingOnADrivenClock) {
     EXPECT_EQ(f.athletes[0].mood, FacialMotion::GOAL);
     f.preview_goal();
     EXPECT_DOUBLE_EQ(f.fest_time, -0.27);
+    EXPECT_EQ(f.joy.scorer, 0);
+    EXPECT_FLOAT_EQ(f.joy.time, -0.27f);
+    EXPECT_FLOAT_EQ(f.joy.huddle_at, 4.0f);
     f.stop_preview();
     EXPECT_FALSE(f.studio_fest);
+    EXPECT_EQ(f.joy.scorer, -1);
     EXPECT_EQ(f.athletes[0].mood, FacialMotion::STRAIN);
 }
 
@@ -458,4 +462,68 @@ TEST(PlayerStudio, PreviewPullsTheCameraBackToTheFullBody) {
     EXPECT_NEAR(f.camera->position.z, 3.42f, 0.01f);
     EXPECT_NEAR(f.camera->position.x, 0.68f, 0.01f);
     EXPECT_GT(f.camera->position.y, 1.43f * k);
+}
+
+namespace {
+
+// A built scene in the first frame of a goal pause: player 9 of side 0 scored.
+struct GoalPause {
+    FixedPlatform platform;
+    Match m = match(11);
+    std::unique_ptr<Field> f;
+    GoalPause() : f(field(platform, Field::HIGH)) {
+        f->build(m, 0, {"d01c1f", "1f4fd0"});
+        m.players[9].p = {30, -5};
+        m.goal_team = 0;
+        m.last = 9;
+        m.freeze = m.goal_duration();
+        m.banner = "¡GOL!   1  –  0";
+        f->update(1.0 / 60);
+    }
+};
+
+}  // namespace
+
+TEST(GoalCamera, InFrontOfTheScorerAtTheStartWhateverTheStyle) {
+    GoalPause g;
+    Field& f = *g.f;
+    ASSERT_EQ(f.joy.scorer, 9);
+    const ActorRecord& a = f.athletes[9];
+    const float k = f.height_scale(a);
+    for (int style = 0; style < 8; ++style) {
+        SCOPED_TRACE(style);
+        f.joy.style = style;
+        f.joy.time = 0;
+        f.joy.camera_yaw = 0.7f;
+        f.celebrate();
+        const Vec3 centre = a.root->position + Vec3{0, 1.27f * k, 0};
+        const Vec3 d = f.camera->position - centre;
+        EXPECT_NEAR(std::hypot(d.x, d.z), 2.56f * k, 1e-4f);
+        EXPECT_NEAR(d.y, -0.06f * 2.56f * k, 1e-4f);
+        EXPECT_NEAR(std::atan2(d.x, d.z), 0.7f, 1e-4f);
+        expect_near(normalized(-f.camera->global_transform().basis.z), normalized(centre - f.camera->position), 1e-4f,
+                    "looks at the centre");
+    }
+    ASSERT_NE(f.lens, nullptr);
+    EXPECT_TRUE(f.lens->far_enabled);
+    EXPECT_FLOAT_EQ(f.lens->far_distance, 4.1f);
+}
+
+TEST(GoalCamera, PullsBackForTheLeapAndDoesNothingWithoutACelebration) {
+    GoalPause g;
+    Field& f = *g.f;
+    const ActorRecord& a = f.athletes[9];
+    auto distance_at = [&](int style, float t) {
+        f.joy.style = style;
+        f.joy.time = t;
+        f.celebrate();
+        const Vec3 d = f.camera->position - a.root->position;
+        return std::hypot(d.x, d.z);
+    };
+    // At the solo peak (0.54 s) the leap is framed 1.67 m further out than the fists.
+    EXPECT_NEAR(distance_at(6, 0.54f) - distance_at(0, 0.54f), 1.67f * f.height_scale(a), 0.02f);
+    f.joy.scorer = -1;
+    const Vec3 before = f.camera->position;
+    f.celebrate();
+    EXPECT_EQ(f.camera->position, before);
 }
