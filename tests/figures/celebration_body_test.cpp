@@ -132,6 +132,30 @@ TEST_F(Body, TheScorersArmsFadeUnlessABuddyComes) {
     EXPECT_GT(arm_turn(1, 1), 0.1f);  // the buddy's inner arm around the scorer
 }
 
+TEST_F(Body, TheStudioPreviewFadesBothArms) {
+    make(1);
+    C c;
+    c.scorer = 0;
+    c.team = 0;
+    c.time = -0.27f;
+    c.huddle_at = 4;
+    c.trajectories.assign(1, CelebrationPath{});
+    c.select_style(10, 0, 1);
+    auto frame = [&](float t) {
+        rest();
+        c.time = t;
+        c.perform(a(0), 0, 0);
+        std::vector<ActorRecord> r = records();
+        c.embrace(r);
+        return std::pair{arm_turn(0, 0), arm_turn(0, 1)};
+    };
+    EXPECT_EQ(frame(-0.27f), std::make_pair(0.0f, 0.0f));
+    EXPECT_GT(frame(1.0f).first, 0.2f);
+    EXPECT_GT(frame(1.0f).second, 0.2f);
+    EXPECT_LT(frame(2.69f).first, 1e-6);
+    EXPECT_LT(frame(2.69f).second, 1e-6);
+}
+
 TEST_F(Body, StyleDetails) {
     make(3);
     C c;

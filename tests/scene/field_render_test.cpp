@@ -239,6 +239,19 @@ TEST_F(FieldRender, AGoalCelebrationADiveAFallAndABookingInTheMatchScene) {
     std::printf("celebration view: %s\n", path.c_str());
     // Both buddies have come within a metre of the scorer.
     for (int b : f->joy.buddies) EXPECT_LT(distance(f->athletes[size_t(b)].root->position, hero), 1.0f) << b;
+    // While the celebration runs nobody is posed falling, but a keeper's save keeps its pose.
+    m.players[4].down = 0.7;
+    m.players[4].fall = 1;
+    SaveRecord dive;
+    dive.t = 0.15, dive.prep = 0.3, dive.x = 1.5, dive.y = 0.9, dive.side = 1, dive.end = 1.42, dive.result = 1;
+    m.players[11].save = dive;
+    m.freeze -= dt;
+    f->update(dt);
+    auto hips = [&](int i) { return f->athletes[size_t(i)].sk->skeleton.pose_position(0).y; };
+    EXPECT_GT(hips(4), 0.8f);
+    EXPECT_LT(hips(11), 0.8f);
+    m.players[4].down = 0;
+    m.players[11].save.reset();
     // After the pause: a keeper's dive and a player down.
     m.freeze = 0;
     m.banner.clear();
