@@ -13,6 +13,7 @@
 #include "gl_test_env.h"
 #include "shell/match_loader.h"
 #include "shell/root.h"
+#include "club/championship.h"
 #include "shell/ui.h"
 
 namespace {
@@ -111,6 +112,54 @@ void BM_ClubFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CoverFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClubFrame)->Unit(benchmark::kMicrosecond);
+
+// Every menu screen at 1280 x 720: the interface records it from scratch and the canvas draws
+// it, one frame an iteration. The hub runs a 16-game knockout day (its busiest form).
+void BM_MenuScreen(benchmark::State& state, const char* screen, int event_kind) {
+    FixedPlatform platform;
+    platform.args = {"--test"};
+    EngineConfig config = window_config();
+    config.window.width = 1280;
+    config.window.height = 720;
+    Engine engine(platform, config);
+    if (!engine.ok()) {
+        state.SkipWithError("no window");
+        return;
+    }
+    auto* root = static_cast<Main*>(engine.tree().set_root(std::make_unique<Main>(engine, Files(user_dir(), packed()))));
+    if (event_kind >= 0) root->d->event = Championship::custom(event_kind, 7);
+    if (std::string(screen) == "picker") {
+        root->tap("quick");
+        root->tap("next_club1");
+    } else if (std::string(screen) == "sheet") {
+        root->tap("quick");
+        root->tap("sheet_away");
+    } else {
+        root->go(screen);
+    }
+    engine.step_frame(1.0 / 60);
+    for (auto _ : state) {
+        root->ui->request_redraw();
+        engine.step_frame(1.0 / 60);
+        benchmark::DoNotOptimize(root->ui->hits.size());
+    }
+}
+BENCHMARK_CAPTURE(BM_MenuScreen, quick, "quick", -1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MenuScreen, picker, "picker", -1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MenuScreen, regions, "regions", -1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MenuScreen, competitions, "competitions", -1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MenuScreen, sheet, "sheet", -1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MenuScreen, loading, "loading", -1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MenuScreen, practice, "practice", -1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MenuScreen, club, "club", -1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MenuScreen, events_idle, "events", -1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MenuScreen, events_league, "events", 0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MenuScreen, events_groups, "events", 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MenuScreen, events_cup, "events", 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MenuScreen, confirm, "confirm", -1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MenuScreen, settings, "settings", -1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MenuScreen, credits, "credits", -1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_MenuScreen, help, "help", -1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

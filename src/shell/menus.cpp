@@ -9,8 +9,10 @@
 #include "club/football_data.h"
 #include "figures/strips.h"
 #include "scene/venues.h"
+#include "shell/club_screens.h"
 #include "shell/match_flow.h"
 #include "shell/root_flow.h"
+#include "shell/settings_screens.h"
 #include "shell/ui.h"
 #include "simulation/tactics.h"
 
@@ -91,7 +93,11 @@ Menus::Menus(Main& root) : root_(root) {
     ui.screens["sheet"] = [this](UI& u) { roster_sheet(u); };
     ui.screens["loading"] = [this](UI& u) { loading_view(u); };
     root.actions.push_back([this](const std::string& id) { return act(id); });
+    club_ = std::make_unique<ClubScreens>(root);
+    settings_ = std::make_unique<SettingsScreens>(root);
 }
+
+Menus::~Menus() = default;
 
 std::vector<int> Menus::pick_ids() const {
     std::vector<int> ids;
@@ -124,7 +130,7 @@ void Menus::pick(int n) {
     Main& r = root_;
     if (r.picker == "event") {
         // The one championship at a time is never overwritten by a new entry.
-        if (r.d->event) {
+        if (r.d->event && r.d->event->champ < 0) {
             r.toast("Termina o reinicia el campeonato actual antes de inscribirte en otro.");
             return;
         }

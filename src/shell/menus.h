@@ -4,6 +4,7 @@
 // competitions ("competitions"), the squad sheet ("sheet") and the loading screen of a
 // paced build ("loading"); and the dispatcher's ids of those screens. The screens keep no
 // state of their own: every draw reads the root's choices and the career.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,14 @@
 namespace zarvo {
 
 class UI;
+class ClubScreens;
+class SettingsScreens;
 
 class Menus {
   public:
     // Registers the screens with the interface and the ids with the root's dispatcher.
     explicit Menus(Main& root);
+    ~Menus();
 
     // The ids the picker lists: the venue indexes, the competition's entrants or the
     // team ids of the category shown.
@@ -35,6 +39,9 @@ class Menus {
   private:
     void pick(int n);
     Main& root_;
+    // The career screens and the settings screens, registered after the match menus.
+    std::unique_ptr<ClubScreens> club_;
+    std::unique_ptr<SettingsScreens> settings_;
 };
 
 // A whole number after `prefix`, or nothing when the rest is not one.
