@@ -20,21 +20,15 @@ struct Group {
 
 const std::array<Group, 4> GROUPS = {{
     {"Cuerpo y movimiento",
-     {"Cuerpo del futbolista: scripts de Zarvo FC en Blender 3.4 sin interfaz",
-      "Esqueleto de 47 huesos y clips de movimiento: herramientas C++ propias",
-      "Modelos, texturas y escudos se generan al compilar el juego"}},
+     {"Futbolista: scripts propios en Blender 3.4", "Esqueleto y movimientos: herramientas C++ propias",
+      "Modelos, texturas y escudos se generan al compilar"}},
     {"Escaneos adaptados al rostro",
-     {"Sin escaneos de personas reales: rostros generados por el juego",
-      "Formas de cara, cabello y barba: claves de forma hechas en Blender",
-      "Piel, relieve facial y pelo: texturas procedurales de Zarvo FC",
-      "Uniformes, tejidos y dorsales: generador de texturas propio",
-      "Dorsales y letras: glifos de DejaVu Sans rasterizados al compilar",
-      "Jugadores y clubes inventados: tablas deterministas del juego"}},
+     {"Sin escaneos de personas: rostros generados", "Caras, cabello y barbas: claves de forma en Blender",
+      "Piel y relieve facial: texturas procedurales", "Uniformes y tejidos: generador de texturas propio",
+      "Dorsales: glifos de DejaVu Sans rasterizados", "Jugadores y clubes inventados por el juego"}},
     {"Expresiones y animación",
-     {"Gestos faciales: claves de forma animadas por el código del juego",
-      "Festejos y carreras: capturas sintéticas de las herramientas propias"}},
-    {"Gritos de gol · remezclas de Zarvo FC",
-     {"Voces: espeak-ng (voz española, GPL 3), codificadas con LAME y Vorbis"}},
+     {"Gestos faciales: claves de forma animadas", "Festejos y carreras: capturas sintéticas propias"}},
+    {"Gritos de gol · remezclas de Zarvo FC", {"Voces: espeak-ng (GPL 3), codificadas con LAME"}},
 }};
 
 constexpr const char* GROUP_CLOSERS[4] = {nullptr, nullptr, "Zarvo FC adaptó proporciones, ropa y movimientos.",

@@ -223,4 +223,41 @@ TEST(Menus, TheSquadSheetPaintsItsStarters) {
     EXPECT_EQ(r.current_screen(), "quick");
 }
 
+TEST(Menus, TheLoadingScreenFillsItsTrack) {
+    ShellRun run(test_run());
+    ASSERT_TRUE(run.ok());
+    Main& r = *run.root;
+    r.load_frame = nullptr;  // the loader stands still while the screen is drawn
+    r.names = {"Atlético Río", "Cóndores"};
+    r.go("loading");
+    // 98 tasks and the two fixed steps: one step is one per cent.
+    for (int i = 0; i < 98; ++i) r.loading->jobs.push_back({"scene", [] {}});
+    struct Case {
+        int step, warmup;
+        float fill;
+    };
+    for (const Case c : {Case{0, 0, 10}, Case{37, 0, 348}, Case{98, 2, 940}}) {
+        r.loading->step = c.step;
+        r.loading->warmup = c.warmup;
+        const int percent = r.loading->percent();
+        const auto log = run.draw_logged();
+        const DrawEntry* text = find_text(log, std::to_string(percent) + " %");
+        ASSERT_TRUE(text) << percent;
+        EXPECT_EQ(text->align, 2);
+        EXPECT_EQ(text->rgba, UI::LIME.to_rgba8());
+        const auto fill = std::find_if(log.begin(), log.end(), [](const DrawEntry& e) {
+            return e.kind == "box" && e.shape[1] == 556 && e.rgba == UI::LIME.to_rgba8();
+        });
+        ASSERT_NE(fill, log.end());
+        EXPECT_FLOAT_EQ(fill->shape[2], c.fill) << percent;
+        // Without crests the sides show their lettered discs.
+        EXPECT_TRUE(find_text(log, "AT"));
+        EXPECT_TRUE(find_text(log, "CÓ"));
+        ASSERT_EQ(run.ui().hits.size(), 1u);  // no navigation bar here
+        EXPECT_EQ(run.ui().hits[0].id, "cancel_load");
+        if (percent == 37) std::cout << "loading: " << run.render("menus_loading") << std::endl;
+    }
+    EXPECT_EQ(r.current_screen(), "loading");
+}
+
 }  // namespace

@@ -84,11 +84,13 @@ TEST(Interface, TheBarAndTheNoticeByScreen) {
             }
         }
     }
-    // The notice registers no hit: on a bare screen the list is the tabs alone.
+    // The notice registers no hit: on the credits the list is the tabs and the way back.
     root.go("credits");
     root.toast("Mejora completada");
     run.draw_logged();
-    EXPECT_EQ(ids(run.ui()), tabs);
+    std::vector<std::string> credits = tabs;
+    credits.push_back("settings");
+    EXPECT_EQ(ids(run.ui()), credits);
     EXPECT_EQ(run.ui().hit({640, 660}), "");
     // A screen value outside the table: the fill, the bar and the notice.
     root.go("vestuario");
