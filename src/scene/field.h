@@ -263,12 +263,12 @@ class Field : public Node3D {
     void fail(const std::string& path);
 
   private:
-    void update_figures(double dt, bool replay);
+    void update_figures(double dt, const ReplayMotion* motion);
     static ParamValue default_of(const ShaderMaterial& m, std::string_view name);
     void update_sky();
     // The spray 3.8 m in front of the camera and 3.1 m above it.
     void place_spray();
-    void update_ball(bool replay);
+    void update_ball(const ReplayMotion* motion);
     void update_camera(double dt);
 
     std::unique_ptr<FigureHost> host_;

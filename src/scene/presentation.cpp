@@ -9,6 +9,7 @@
 #include "figures/locomotion.h"
 #include "figures/rig.h"
 #include "scene/field.h"
+#include "scene/replay_motion.h"
 #include "simulation/match.h"
 
 namespace zarvo {
@@ -42,9 +43,9 @@ void Field::update(double dt, const ReplayMotion* motion) {
     clock += dt;
     joy.advance(*sim, dt);
     pose_frame = (pose_frame + 1) % 3;
-    update_figures(dt, motion != nullptr);
+    update_figures(dt, motion);
     update_sky();
-    update_ball(motion != nullptr);
+    update_ball(motion);
     update_camera(dt);
 }
 
@@ -69,7 +70,8 @@ void set_number(ActorRecord& a, int number) {
 
 }  // namespace
 
-void Field::update_figures(double dt, bool replay) {
+void Field::update_figures(double dt, const ReplayMotion* motion) {
+    const bool replay = motion != nullptr;
     const int n = sim->n;
     const int count = std::min({2 * n, int(athletes.size()), int(sim->players.size())});
     const Vec2f ball{float(sim->ball.x), float(sim->ball.y)};
@@ -90,7 +92,9 @@ void Field::update_figures(double dt, bool replay) {
         const bool active = i == sim->active[0] || i == sim->active[1];
         a.root->visible = (p.cards < 2 || booked == i) && (!sim->penalty || active);
         if (replay) {
+            // The recorded pose stands in for the live posing.
             a.deferred_pose = 0;
+            motion->apply_actor(a, i);
             set_number(a, p.num);
             continue;
         }
@@ -190,6 +194,7 @@ void Field::update_figures(double dt, bool replay) {
         set_number(a, p.num);
     }
     if (celebrating && !replay) joy.embrace(athletes);
+    if (replay && referee && referee->root) motion->apply_actor(*referee, int(sim->players.size()));
     // Near-camera details within the body detail distance + 1 m.
     const float lod = BODY_LOD[size_t(std::clamp(quality, LOW, ULTRA))] + 1;
     const Vec3 cam = camera->position;
@@ -281,7 +286,8 @@ void Field::update_sky() {
     if (rim && ground.night) rim->energy = 0.87f + 0.16f * (1 - smoothstep(2, 9, camera->position.y));
 }
 
-void Field::update_ball(bool replay) {
+void Field::update_ball(const ReplayMotion* motion) {
+    const bool replay = motion != nullptr;
     const int n = sim->n;
     const bool held = sim->owner >= 0 && sim->owner < int(sim->players.size()) && n > 0 &&
                       sim->players[size_t(sim->owner)].save.has_value();
@@ -316,6 +322,7 @@ void Field::update_ball(bool replay) {
         const Quat about_z = Quat::axis_angle({0, 0, 1}, -r.x / 0.16f);
         pelota->rotation = (about_z * (about_x * pelota->rotation)).normalized();
     }
+    if (replay) pelota->rotation = motion->spin();
     last_pos = b;
     if (shadow) shadow->position = {pelota->position.x, 0.021f, pelota->position.z};
 }

@@ -40,6 +40,7 @@ class Hud;
 class Audio;
 class Menus;
 class Studio;
+class Interval;
 
 // What the shell asks of the match audio node; filled in when that node is made.
 struct AudioPort {
@@ -146,6 +147,7 @@ class Main final : public Node, public online::DuelShell {
     std::unique_ptr<MobileMaterials> programs;
     std::unique_ptr<Match> match;  // `sim`: the current match, a throwaway one off matches
     Node* field = nullptr;         // the current scene, or none
+    Interval* interval = nullptr;  // the current match's replays and half-time show, or none
 
     // Shared state.
     std::string mode = "quick";

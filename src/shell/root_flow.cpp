@@ -8,6 +8,7 @@
 #include "engine/render/skinned_model.h"
 #include "figures/strips.h"
 #include "scene/field.h"
+#include "shell/match_replays.h"
 #include "shell/root.h"
 #include "shell/ui.h"
 
@@ -221,6 +222,10 @@ MatchAudio* RootFlow::sound() {
 std::unique_ptr<MatchField> RootFlow::make_field() {
     if (!root_.engine().window()) return nullptr;  // nothing to draw a scene into
     return std::make_unique<SceneField>(root_);
+}
+
+std::unique_ptr<MatchReplays> RootFlow::make_interval() {
+    return make_match_replays(root_, client_test);
 }
 
 void RootFlow::plug() {

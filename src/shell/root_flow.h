@@ -55,6 +55,7 @@ class RootFlow final : public MatchFlow {
     int64_t hud_redraws() const override;
     const KitRules* kit_rules() const override;
     std::unique_ptr<MatchField> make_field() override;
+    std::unique_ptr<MatchReplays> make_interval() override;
     MatchAudio* sound() override;
 
     void net_send_cmd(const Command& cmd) override;
