@@ -220,7 +220,8 @@ void Interval::goal_scene(ReplayGame& game) {
     if (!game.sim || !game.field) return;
     const Match& m = *game.sim;
     Field& field = *game.field;
-    const double t = short_hit ? hit_age : std::max(0.0, m.goal_duration() - m.freeze);
+    const double celebration = field.joy.scorer >= 0 ? double(field.joy.time) : m.goal_duration() - m.freeze;
+    const double t = short_hit ? hit_age : std::max(0.0, celebration);
     const NetHit* hit = short_hit ? &*short_hit : latest ? &latest->net : nullptr;
     if (!hit) return;  // the celebration camera of the update stays
     // The clip's poses run on past the goal, so its start is not trimmed.
