@@ -22,13 +22,8 @@ double plane_distance(Vec2 a, Vec2 b) {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
-NetHit hit_of(std::vector<BallSample> samples) {
-    NetHit h;
-    const BallSample& b = samples.back();
-    h.side = b.ball.x >= 0 ? 1 : -1;
-    h.cross = b.ball.y;
-    h.samples = std::move(samples);
-    return h;
+BallSample sample_of(Vec2 ball, double height, double time) {
+    return {{float(ball.x), float(ball.y)}, float(height), time};
 }
 
 }  // namespace
@@ -110,15 +105,15 @@ void Interval::record(ReplayGame& game, double dt) {
             if (!short_hit) {
                 std::vector<BallSample> samples;
                 if (last_ball) samples.push_back(*last_ball);
-                samples.push_back({m.ball, m.height, last_ball ? dt : 0.0});
-                short_hit = hit_of(std::move(samples));
+                samples.push_back(sample_of(m.ball, m.height, last_ball ? dt : 0.0));
+                short_hit = GoalNet::collision(m, samples);
                 hit_age = 0;
             } else {
                 hit_age += dt;
             }
         } else {
             short_hit.reset();
-            last_ball = BallSample{m.ball, m.height, 0.0};
+            last_ball = sample_of(m.ball, m.height, 0.0);
         }
         return;
     }
@@ -199,8 +194,8 @@ void Interval::make_clip(ReplayGame& game) {
     clip->half = m.half;
     std::vector<BallSample> samples;
     for (size_t i = F.size() >= 2 ? F.size() - 2 : 0; i < F.size(); ++i)
-        samples.push_back({F[i].ball, F[i].height, F[i].time});
-    clip->net = hit_of(std::move(samples));
+        samples.push_back(sample_of(F[i].ball, F[i].height, F[i].time));
+    clip->net = GoalNet::collision(m, samples);
     // The window and its poses go to the clip; their spare arrays stay for the next window.
     clip->frames = std::move(history);
     clip->motion.frames = std::move(motion.frames);
@@ -224,15 +219,16 @@ void Interval::goal_scene(ReplayGame& game) {
     const double t = short_hit ? hit_age : std::max(0.0, celebration);
     const NetHit* hit = short_hit ? &*short_hit : latest ? &latest->net : nullptr;
     if (!hit) return;  // the celebration camera of the update stays
+    field.goal_net.animate(field, *hit, t);
     // The clip's poses run on past the goal, so its start is not trimmed.
     if (!short_hit && latest && t < 0.75 && !latest->frames.empty())
         latest->motion.record(field, latest->frames.back().time + t, WINDOW + 0.85);
-    if (!(t < 0.64 || m.shootout) || !field.camera) return;
+    if (!(t < 0.64 || m.shootout) || !field.camera || hit->empty()) return;
     // The net close-up from the far side of the goal's centre line.
     const float d = float(hit->side);
-    const float side = hit->cross >= 0 ? 1.0f : -1.0f;
+    const float side = hit->hit.z >= 0 ? 1.0f : -1.0f;
     const float scale = m.n == 5 ? 0.74f : 1.0f;
-    const Vec3 goal{float(m.w) * d, float(m.bar) * 0.46f, 0};
+    const Vec3 goal{hit->width * d, hit->bar * 0.46f, 0};
     const float near = 8.1f - float(std::min(t, 0.64));
     field.camera->position = goal + Vec3{-d * near, 1.68f, -side * d * 5.7f} * scale;
     const Vec3 ball = field.pelota ? field.pelota->position : goal;

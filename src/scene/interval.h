@@ -19,6 +19,7 @@
 
 #include "base/math3d.h"
 #include "club/career.h"
+#include "scene/goal_net.h"
 #include "scene/replay_motion.h"
 #include "simulation/match.h"
 
@@ -43,21 +44,6 @@ struct ReplayFrame {
     int side = 0;  // the side taking the penalty
 };
 
-// A ball sample: the net's prediction of a goal reads the last two.
-struct BallSample {
-    Vec2 ball;
-    double height = Match::BALL_RADIUS;
-    double time = 0;
-};
-
-// Where a goal's ball meets the net, as the goal scene and the replays film it: the goal
-// end, the ball samples before the line, and which half of the goal it went in.
-struct NetHit {
-    int side = 1;       // goal end, +1 or −1
-    double cross = 0;   // the ball's cross coordinate at the last sample
-    std::vector<BallSample> samples;  // oldest first, at most two
-};
-
 // One goal.
 struct GoalClip {
     int ordinal = 0;  // both scores' total after it
@@ -71,7 +57,7 @@ struct GoalClip {
     double impact = -1;               // the recorder time of the shot, −1 none
     int half = 0;
     ReplayMotion motion;  // the window's poses
-    NetHit net;
+    NetHit net;  // the net impact predicted from the window's last two frames
 };
 
 // The match sound as the show uses it.

@@ -284,6 +284,7 @@ void Interval::restore(ReplayGame& game) {
     field.focus = {};
     field.last_pos = {float(game.sim->ball.x), float(game.sim->ball.y)};
     if (field.camera) field.camera->fov = 43;
+    field.goal_net.clear();
 }
 
 void Interval::render_clip(ReplayGame& game, double dt, int for_slot) {
@@ -337,6 +338,8 @@ void Interval::render_clip(ReplayGame& game, double dt, int for_slot) {
     field.update(first ? dt : std::max(0.0001, t - previous_time), poses ? &clip.motion : nullptr);
     field.sim = shown_match;
     field.focus = focus;
+    // The net replays the ball's impact; before the goal frame it rests.
+    field.goal_net.animate(field, clip.net, t - clip.frames.back().time);
     previous_time = t;
     camera(field, progress, first, dt);
 }

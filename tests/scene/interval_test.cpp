@@ -348,12 +348,15 @@ TEST(Recorder, DrillAndShootoutGoalsMakeOnlyAShortHit) {
         EXPECT_TRUE(s.iv.clips.empty());
         EXPECT_TRUE(s.iv.history.empty());
         ASSERT_TRUE(s.iv.short_hit);
+        // Predicted from the tick before and the goal tick, DT apart.
+        std::vector<BallSample> two = {{{float(before.x), float(before.y)}, 0.5f, 0.0},
+                                       {{52.8f, 1.2f}, 0.5f, DT}};
+        const NetHit want = GoalNet::collision(s.m, two);
         const NetHit& h = *s.iv.short_hit;
-        ASSERT_EQ(h.samples.size(), 2u);
-        EXPECT_EQ(h.samples[0].ball, before);
-        EXPECT_EQ(h.samples[0].time, 0);
-        EXPECT_EQ(h.samples[1].time, DT);
+        EXPECT_FALSE(h.empty());
         EXPECT_EQ(h.side, 1);
+        EXPECT_EQ(h.hit, want.hit);
+        EXPECT_EQ(h.eta, want.eta);
         EXPECT_EQ(s.iv.hit_age, 0);
         s.iv.record(s.g, DT);
         s.iv.record(s.g, DT);

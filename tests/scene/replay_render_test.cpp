@@ -116,7 +116,7 @@ TEST_F(ReplayRender, QuickReplayAndHalfTimeSlotUnderEachLabel) {
     ASSERT_TRUE(iv.latest);
     ASSERT_GE(iv.latest->frames.size(), 70u);
     // The quick replay at the end of the stoppage.
-    bool early = false, late = false;
+    bool early = false, late = false, closeup = false;
     while (m.freeze > 0) {
         if (iv.show_quick(g, DT)) {
             EXPECT_EQ(iv.angle, Interval::FOLLOW);
@@ -129,10 +129,16 @@ TEST_F(ReplayRender, QuickReplayAndHalfTimeSlotUnderEachLabel) {
             }
         } else {
             scene->update(DT);
+            iv.goal_scene(g);
+            if (!closeup && m.goal_duration() - m.freeze > 0.4) {
+                closeup = true;
+                EXPECT_NE(scene->goal_net.active, 0);
+                draw("goal_net_closeup");
+            }
         }
         m.freeze -= DT;
     }
-    EXPECT_TRUE(early && late);
+    EXPECT_TRUE(early && late && closeup);
     m.banner.clear();
     iv.show_quick(g, DT);
     // The half-time show's slot for the goal.
