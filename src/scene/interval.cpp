@@ -218,12 +218,18 @@ void Interval::goal_scene(ReplayGame& game) {
     const double celebration = field.joy.scorer >= 0 ? double(field.joy.time) : m.goal_duration() - m.freeze;
     const double t = short_hit ? hit_age : std::max(0.0, celebration);
     const NetHit* hit = short_hit ? &*short_hit : latest ? &latest->net : nullptr;
-    if (!hit) return;  // the celebration camera of the update stays
+    if (!hit) {
+        field.celebrate();
+        return;
+    }
     field.goal_net.animate(field, *hit, t);
     // The clip's poses run on past the goal, so its start is not trimmed.
     if (!short_hit && latest && t < 0.75 && !latest->frames.empty())
         latest->motion.record(field, latest->frames.back().time + t, WINDOW + 0.85);
-    if (!(t < 0.64 || m.shootout) || !field.camera || hit->empty()) return;
+    if (!(t < 0.64 || m.shootout) || !field.camera || hit->empty()) {
+        field.celebrate();
+        return;
+    }
     // The net close-up from the far side of the goal's centre line.
     const float d = float(hit->side);
     const float side = hit->hit.z >= 0 ? 1.0f : -1.0f;
