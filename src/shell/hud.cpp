@@ -349,11 +349,15 @@ void Hud::radar_frame(UI& ui) const {
 }
 
 void Hud::draw_points(UI& ui, const Match& m, int a) const {
+    // The soft disk of the controls overlay, tinted.
+    static const std::shared_ptr<CanvasTexture> none;
+    const std::shared_ptr<CanvasTexture>& disk = ui.touch ? ui.touch->disk : none;
+    const std::array<Color, 2> tint = {side_color(0), side_color(1)};
     for (size_t i = 0; i < m.players.size(); ++i) {
         if (m.players[i].cards >= 2) continue;
-        ui.disc(radar_point(m, m.players[i].p), int(i) == a ? 4.0f : 3.0f, side_color(m.side(int(i))));
+        ui.dot(radar_point(m, m.players[i].p), int(i) == a ? 4.0f : 3.0f, tint[size_t(m.side(int(i)))], disk);
     }
-    ui.disc(radar_point(m, m.ball), 3.7f, UI::WHITE);
+    ui.dot(radar_point(m, m.ball), 3.7f, UI::WHITE, disk);
 }
 
 // ---- Sponsor elements ----

@@ -174,6 +174,17 @@ void UI::disc(Vec2f centre, float radius, const Color& c) {
     log({"disc", {centre.x, centre.y, radius}, c.to_rgba8(), 0, "", 0, 0, 0});
 }
 
+void UI::dot(Vec2f centre, float radius, const Color& c, const std::shared_ptr<CanvasTexture>& texture) {
+    if (canvas_) {
+        if (texture) {
+            canvas_->texture_rect(texture, {centre.x - radius, centre.y - radius, 2 * radius, 2 * radius}, c);
+        } else {
+            canvas_->disc(centre, radius, c);
+        }
+    }
+    log({"disc", {centre.x, centre.y, radius}, c.to_rgba8(), 0, "", 0, 0, 0});
+}
+
 void UI::ring(Vec2f centre, float radius, const Color& c, float width, int segments) {
     if (canvas_) canvas_->ring(centre, radius, c, width, segments);
     log({"ring", {centre.x, centre.y, radius}, c.to_rgba8(), width, "", 0, 0, 0});

@@ -120,6 +120,9 @@ class UI final : public CanvasLayer {
     void polyline(std::initializer_list<Vec2f> points, const Color& c, float width = 1);
     void polygon(std::initializer_list<Vec2f> points, const Color& c);
     void disc(Vec2f centre, float radius, const Color& c);
+    // A round dot: `texture` (a white disk picture) tinted over the dot's square, or a
+    // filled circle without one; logged as a disc.
+    void dot(Vec2f centre, float radius, const Color& c, const std::shared_ptr<CanvasTexture>& texture);
     void ring(Vec2f centre, float radius, const Color& c, float width = 1, int segments = 0);
     // Clockwise on screen from `start` over `sweep` radians (0 points right, −π/2 up).
     void arc(Vec2f centre, float radius, float start, float sweep, const Color& c, float width = 1, int segments = 0);
