@@ -6,6 +6,7 @@
 // board and the countdown dial.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -29,10 +30,11 @@ std::string packed() {
 // A scene whose figures stand in a row in front of a camera mapping (x, y, z) to
 // (400 + 10 x, 300 + z).
 struct RowField final : MatchField {
+    bool small = false;
     void prepare(const FieldSetup&) override {}
     std::vector<LoadTask> plan(const Match&, int, const std::array<std::string, 2>&) override { return {}; }
     void build(const Match&, int, const std::array<std::string, 2>&) override {}
-    bool compact() const override { return false; }
+    bool compact() const override { return small; }
     std::string model_path() const override { return ""; }
     void set_player_scene(std::shared_ptr<void>) override {}
     void set_visible(bool) override {}
@@ -70,7 +72,7 @@ struct ShowReplays final : MatchReplays {
     ReplayView view() const override { return state; }
 };
 
-enum class View { LIVE, MARKERS, RESULT, HALF_BOARD, HALF_COUNT };
+enum class View { LIVE, MARKERS, COMPACT, RESULT, HALF_BOARD, HALF_COUNT };
 
 void match_frame(benchmark::State& state, View view) {
     const bool result = view == View::RESULT;
@@ -105,8 +107,10 @@ void match_frame(benchmark::State& state, View view) {
     root->intro_left = 0;
     root->audio_node->caption = "Gran pase al espacio";
     root->audio_node->until = root->audio_node->speak_clock + 1e9;
-    if (view == View::MARKERS) {
-        root->flow->field = std::make_unique<RowField>();
+    if (view == View::MARKERS || view == View::COMPACT) {
+        auto field = std::make_unique<RowField>();
+        field->small = view == View::COMPACT;
+        root->flow->field = std::move(field);
         Finger held;
         held.button = 2;
         held.start = platform.ticks_msec();
@@ -127,12 +131,15 @@ void match_frame(benchmark::State& state, View view) {
     }
     root->go(result ? "result" : "match");
     engine.step_frame(1.0 / 60);
+    const int64_t draws0 = root->ui->hud_draws;
     for (auto _ : state) {
         // The held kick button charges for 0.8 s of the platform's clock, then stays full.
         platform.usec += 16667;
         engine.step_frame(1.0 / 60);
         benchmark::DoNotOptimize(root->ui->hits.size());
     }
+    state.counters["hud_draws_per_frame"] =
+        benchmark::Counter(double(root->ui->hud_draws - draws0) / double(std::max<int64_t>(1, state.iterations())));
     root->flow->field.reset();
     root->flow->interval.reset();
     root->flow->touch.clear_inputs();
@@ -142,6 +149,11 @@ void BM_LiveHudFrame(benchmark::State& state) {
 }
 void BM_LiveHudWithMarkersAndControlsFrame(benchmark::State& state) {
     match_frame(state, View::MARKERS);
+}
+// The compact live HUD in open play: its canvas stands while the tracking layer and the
+// controls' knob and arcs follow play.
+void BM_CompactLiveHudFrame(benchmark::State& state) {
+    match_frame(state, View::COMPACT);
 }
 void BM_ResultPanelFrame(benchmark::State& state) {
     match_frame(state, View::RESULT);
@@ -154,6 +166,7 @@ void BM_HalfTimeCountdownFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveHudFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LiveHudWithMarkersAndControlsFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CompactLiveHudFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResultPanelFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HalfTimeBoardFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HalfTimeCountdownFrame)->Unit(benchmark::kMicrosecond);
