@@ -74,16 +74,17 @@ struct Window {
     }
 };
 
-enum Effect { GLOW = 0, SSAO = 1, FAR_BLUR = 2 };
+enum Effect { NONE = -1, GLOW = 0, SSAO = 1, FAR_BLUR = 2 };
 constexpr const char* EFFECTS[] = {"glow", "ssao", "far_blur"};
 
-// Args: level (2 HIGH, 3 ULTRA), effect, on (1) or off (0). Everything else stays as the
-// level sets it, with far blur on as in the intro's close-up.
-void BM_PictureEffect(benchmark::State& state) {
+// One scene per level (arg 2 HIGH, 3 ULTRA): frames of the intro's close-up with everything
+// the level sets and far blur on, then with each of glow, ambient occlusion and far blur
+// switched off in turn, interleaved frame by frame so that load on the machine falls on
+// every variant alike. Counters: the median frame with all on, and for each effect its
+// median off and the difference (its cost).
+void BM_PictureEffects(benchmark::State& state) {
     use_build_assets();
     const int level = int(state.range(0));
-    const int effect = int(state.range(1));
-    const bool on = state.range(2) != 0;
     Window w;
     if (!w.open(level)) {
         state.SkipWithError("no GL context");
@@ -97,36 +98,43 @@ void BM_PictureEffect(benchmark::State& state) {
     owned->log = [](const std::string&) {};
     Field* f = w.root->add_child(std::move(owned));
     f->build(m, 2, {"d01c1f", "1f4fd0"});
-    double t = 0;
-    auto shot = [&] {
+    // The close-up at 1.2 s, held still so that every frame draws the same picture.
+    for (double t = 0; t < 1.2; t += 1.0 / 30) {
         f->intro_distance = 5.4 - t;
-        f->update(1.0 / 60);
-        f->intro(t, 1.0 / 60);
-        t = std::min(t + 1.0 / 60, 1.2);
-        Environment& e = *f->sky_env;
-        if (effect == GLOW) e.glow_enabled = on;
-        if (effect == SSAO) e.ssao_enabled = on;
-        if (f->lens) f->lens->far_enabled = effect != FAR_BLUR || on;
+        f->update(1.0 / 30);
+        f->intro(t, 1.0 / 30);
+    }
+    Environment& e = *f->sky_env;
+    const bool glow = e.glow_enabled, ssao = e.ssao_enabled;
+    auto variant = [&](int off) {
+        e.glow_enabled = glow && off != GLOW;
+        e.ssao_enabled = ssao && off != SSAO;
+        if (f->lens) f->lens->far_enabled = off != FAR_BLUR;
     };
-    for (int i = 0; i < 10; ++i) {
-        shot();
+    for (int off = NONE; off <= FAR_BLUR; ++off) {
+        variant(off);
         w.frame();
     }
-    std::vector<double> ms;
+    constexpr int ROUNDS = 8;
+    std::vector<double> ms[4];
     for (auto _ : state) {
-        shot();
-        const double s = w.frame();
-        ms.push_back(s * 1000);
-        state.SetIterationTime(s);
+        for (int r = 0; r < ROUNDS; ++r)
+            for (int off = NONE; off <= FAR_BLUR; ++off) {
+                variant(off);
+                const double s = w.frame();
+                ms[off + 1].push_back(s * 1000);
+            }
+        state.SetIterationTime(median(ms[0]) / 1000);
     }
-    state.counters["median_ms"] = median(ms);
-    state.SetLabel(std::string(Graphics::LABELS[size_t(level)]) + " " + EFFECTS[effect] + (on ? " on" : " off"));
+    const double all = median(ms[0]);
+    state.counters["all_on_ms"] = all;
+    for (int k = 0; k < 3; ++k) {
+        state.counters[std::string(EFFECTS[k]) + "_off_ms"] = median(ms[k + 1]);
+        state.counters[std::string(EFFECTS[k]) + "_cost_ms"] = all - median(ms[k + 1]);
+    }
+    state.SetLabel(std::string(Graphics::LABELS[size_t(level)]) + (f->lens ? "" : " (no lens)"));
 }
-BENCHMARK(BM_PictureEffect)
-    ->ArgsProduct({{2, 3}, {GLOW, SSAO, FAR_BLUR}, {0, 1}})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
+BENCHMARK(BM_PictureEffects)->Arg(2)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One frame of the player studio (tick and draw) at HIGH.
 void BM_StudioFrame(benchmark::State& state) {
@@ -162,7 +170,7 @@ void BM_StudioFrame(benchmark::State& state) {
     state.counters["median_ms"] = median(ms);
     state.counters["triangles"] = double(w.renderer->stats().triangles);
 }
-BENCHMARK(BM_StudioFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_StudioFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

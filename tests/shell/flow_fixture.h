@@ -58,6 +58,7 @@ class FakeField final : public MatchField {
         calls_.add("field.intro");
     }
     void training_camera(int i) override { calls_.add("field.training_camera " + std::to_string(i)); }
+    void celebrate() override { calls_.add("field.celebrate"); }
     void mobile_details() override { calls_.add("field.mobile_details"); }
     int scorer() const override { return scorer_index; }
     int goal_net_active() const override { return net; }

@@ -194,6 +194,14 @@ TEST_F(Frames, TheSceneShowsTheFirstCaseThatApplies) {
     EXPECT_EQ(scene_calls(), (List{"interval.show_quick", "field.update", "interval.record_pose"}));
 }
 
+TEST_F(Frames, WithoutReplaysTheGoalCameraRunsFromTheStartOfTheGoalPause) {
+    shell.interval.reset();
+    shell.intro_left = 0;
+    shell.scene()->scorer_index = 4;
+    shell.frame(0.016);
+    EXPECT_EQ(scene_calls(), (List{"field.update", "field.celebrate"}));
+}
+
 TEST_F(Frames, TheOpeningBannerCountsDownAtMostATenthAFrame) {
     ASSERT_EQ(shell.opening_ad, MatchFlow::OPENING_AD);
     shell.frame(0.5);  // a hitch
