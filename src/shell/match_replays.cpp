@@ -80,6 +80,19 @@ class RootReplays final : public MatchReplays {
     void end_quick() override { interval_.end_quick(game()); }
     void goal_scene() override { interval_.goal_scene(game()); }
     void record_pose() override { interval_.record_pose(game()); }
+    ReplayView view() const override {
+        ReplayView v;
+        v.stage = interval_.stage;
+        v.slot = interval_.slot;
+        v.clips = int(interval_.clips.size());
+        v.count = interval_.count;
+        v.progress = interval_.progress;
+        v.possession = interval_.possession;
+        v.comment = interval_.comment;
+        v.angle = interval_.angle;
+        if (const GoalClip* c = interval_.current.get()) v.current = ReplayCard{c->team, c->minute, c->author, c->score};
+        return v;
+    }
 
   private:
     // The root's current match and scene, looked up at every call.

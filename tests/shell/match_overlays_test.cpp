@@ -10,6 +10,7 @@
 #include "commentary/sound.h"
 #include "shell/controls_overlay.h"
 #include "shell/hud.h"
+#include "shell/match_replays.h"
 #include "shell/root_flow.h"
 #include "shell_fixture.h"
 
@@ -603,6 +604,36 @@ TEST(HalfTimeHud, HintsOnlineAndEmptyBars) {
         EXPECT_FALSE(e.kind == "rect" && e.shape[3] == 6 && e.rgba == Color::hex("2f6fd6").to_rgba8() &&
                      e.shape[1] > 300);
     o.picture("half_time_online");
+}
+
+// The game's own replays behind the port: a goalless show read end to end by the HUD.
+TEST(HalfTimeHud, ReadsTheGameShow) {
+    OverlayRun o;
+    ASSERT_TRUE(o.run.ok());
+    Main& r = o.root();
+    r.flow->interval = make_match_replays(r, false);
+    o.replays = nullptr;
+    Match& m = o.m();
+    m.stats[0].possession = 30;
+    m.stats[1].possession = 10;
+    m.interval_left = m.interval_length();
+    EXPECT_NEAR(m.interval_left, 13.55, 1e-9);
+    r.flow->interval->tick();
+    auto log = o.draw();
+    EXPECT_TRUE(find_text(log, "Se reanuda en   14 s"));
+    EXPECT_TRUE(find_text(log, "A continuación   /   Análisis del primer tiempo"));
+    EXPECT_TRUE(find_text(log, "75 %"));
+    EXPECT_TRUE(find_text(log, "25 %"));
+    EXPECT_FALSE(has_text_part(log, "REPETICIÓN"));
+    m.interval_left = 2.5;
+    r.flow->interval->tick();
+    log = o.draw();
+    const DrawEntry* dial = first_of(log, "disc");
+    ASSERT_TRUE(dial);
+    EXPECT_FLOAT_EQ(dial->shape[2], 86.25f);
+    EXPECT_TRUE(find_text(log, "3"));
+    EXPECT_TRUE(o.run.ui().hits.empty());
+    r.flow->interval.reset();
 }
 
 }  // namespace
