@@ -202,7 +202,7 @@ void Field::environment(const Match& m, int venue_id, std::array<std::string, 2>
     ground = Venues::info(venue_id);
     palette = std::move(colors);
     // The packaged shaders of the profile: a missing one is reported like a missing image.
-    const char* full[] = {"turf", "contact_shadow", "net"};
+    const char* full[] = {"turf", "contact_shadow", "net", "teluvia"};
     const char* small[] = {"turf_mobile", "effects_mobile", "kit_mobile"};
     for (const char* name : compact ? std::span<const char*>(small) : std::span<const char*>(full))
         if (!mobile.shaders()->get(name)) fail("assets/shaders/" + std::string(name) + ".glsl");

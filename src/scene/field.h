@@ -29,6 +29,7 @@
 #include "figures/figure_host.h"
 #include "figures/official.h"
 #include "scene/goal_net.h"
+#include "scene/sponsor.h"
 #include "scene/load_task.h"
 #include "scene/mobile_materials.h"
 #include "scene/venues.h"
@@ -94,6 +95,8 @@ class Field : public Node3D {
     MobileMaterials mobile;
     // The two goal nets and their ripple.
     GoalNet goal_net;
+    // The sponsor's boards, balcony bands and big screens; its round_id is set before the build.
+    Sponsor sponsor;
 
     // Shared with the figure builder: the loaded player model (the paced loader may set it
     // first) and one flat material per colour for compact boots and plain parts.

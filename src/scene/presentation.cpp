@@ -41,6 +41,7 @@ void Field::update(double dt, const ReplayMotion* motion) {
         if (lens->far_enabled) lens->far_distance = 3.9f;
     }
     clock += dt;
+    sponsor.update(clock);
     joy.advance(*sim, dt);
     pose_frame = (pose_frame + 1) % 3;
     update_figures(dt, motion);

@@ -7,6 +7,7 @@
 
 #include "figures/figure_builder.h"
 #include "figures/strips.h"
+#include "scene/crowd.h"
 #include "scene/field.h"
 #include "simulation/match.h"
 
@@ -110,6 +111,7 @@ void Field::stand(int d, int j) {
     piece(wall, {0, 0.48f, -edge - 3}, {2 * span + 6, 1, 0.23f}, NAVY)->set_name("Hoarding");
     int rows = ground.rows;
     if (compact && rows > 12) rows = 12;
+    sponsor.stand(*this, wall, span, edge, rows, j == 1);
     const std::string accent_step = hex_of(venue_colour(ground.accent).darkened(0.58f));
     for (int row = 0; row < rows; ++row) {
         const float r = float(row);
@@ -117,6 +119,7 @@ void Field::stand(int d, int j) {
         piece(wall, {0, 0.25f + 0.58f * r, -edge - 4.8f - r}, {2 * span + 8 + 1.85f * r, 1, 1.1f},
               marked ? std::string_view(accent_step) : NAVY);
     }
+    Stadium::populate(*this, wall, span, edge, rows, venue, compact);
     if (ground.roof > 0) {
         const float fr = float(rows);
         const float H = 0.58f * fr + 3, L = 2 * span + 1.82f * fr, o = -edge - fr - 2;
@@ -138,6 +141,7 @@ void Field::stand(int d, int j) {
             piece(canopy, {x, top - 0.25f, o + 5.5f}, {L / float(N) + 0.1f, 0.45f, 0.31f}, accent)->rotation = tilt;
             if (N > 1) piece(canopy, {x, (top + H) / 2 - 0.21f, o}, {0.24f, top - H + 0.42f, 10.8f}, "405264");
         }
+        if (!compact) Stadium::fixtures(wall, 0.48f * L, edge + fr + 2, H);
         if (!lamp_material_) {
             if (compact) {
                 lamp_material_ = mobile.world(5, hex("deedff"));
@@ -196,7 +200,7 @@ void Field::batch_boxes(Node3D* parent) {
 }
 
 void Field::finish_stadium() {
-    // The sponsor artwork is paged for time 0 here once the boards join the stands.
+    sponsor.update(0);
     if (quality == LOW || quality == MEDIUM) batch_boxes(this);
 }
 
@@ -254,10 +258,8 @@ void Field::warm_goal() {
 }
 
 void Field::warm_stands() {
-    // Along the −w end toward its stand, so the stands' and the crowd's shaders compile.
-    const float w = float(sim->w);
-    camera->position = {-w + 8, 6, 0};
-    camera->look_at({-w - 10, 5, 0});
+    // In front of the big screen behind the −w goal, so the stands' and the crowd's shaders compile.
+    sponsor.establishing(*camera, 0);
     place_spray();
     if (spray) spray->emitting = sim->rainy;
 }

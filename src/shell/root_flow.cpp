@@ -86,6 +86,7 @@ class SceneField final : public MatchField {
         if (setup.appearances) f.appearances = *setup.appearances;
         f.quality = setup.quality;
         f.mobile_match = setup.mobile_match;
+        f.sponsor.round_id = setup.round_id;
         f.variants = setup.variants;
         f.shirt_players = setup.shirt_players;
         node_ = root_.add_child(std::move(owned_));

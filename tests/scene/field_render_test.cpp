@@ -168,17 +168,20 @@ TEST_F(FieldRender, GoalFrameAndStandsFromTheBroadcastCamera) {
         EXPECT_GT(c.min(), 170) << "frame at (" << p.x << ", " << p.y << ", " << p.z << "): " << c.r << " " << c.g
                                 << " " << c.b;
     }
-    // The far stand at −h, seen with the ball near that touch line: the navy hoarding and
-    // a navy terrace step (row 3).
+    // The far stand at −h, seen with the ball near that touch line: the navy hoarding in the
+    // nameplate's gap, and the crowd that covers the terrace rows (row 3), lighter than the steps.
     m.ball = {0, -30};
     for (int i = 0; i < 200; ++i) f->update(1.0 / 60);
     draw();
-    for (Vec3 p : {Vec3{0, 0.48f, -34 - 3.2f}, Vec3{-10, 0.25f + 0.58f * 3 + 0.5f, -34 - 4.8f - 3}}) {
-        const Rgb c = at_point(*f->camera, p);
-        EXPECT_LT(c.max(), 120) << "stand at (" << p.x << ", " << p.y << ", " << p.z << "): " << c.r << " " << c.g
-                                << " " << c.b;
-        EXPECT_GE(c.b, c.r) << "navy";
+    const Rgb hoarding = at_point(*f->camera, {0, 0.48f, -34 - 3.2f});
+    EXPECT_LT(hoarding.max(), 120) << hoarding.r << " " << hoarding.g << " " << hoarding.b;
+    EXPECT_GE(hoarding.b, hoarding.r) << "navy";
+    Rgb crowd{0, 0, 0};
+    for (float x = -12; x <= -8; x += 0.25f) {
+        const Rgb c = at_point(*f->camera, {x, 0.25f + 0.58f * 3 + 0.5f, -34 - 4.8f - 3});
+        if (c.max() > crowd.max()) crowd = c;
     }
+    EXPECT_GT(crowd.max(), 120) << crowd.r << " " << crowd.g << " " << crowd.b;
 }
 
 TEST_F(FieldRender, BroadcastViewsAtKickoffCornerAndGoalMouth) {

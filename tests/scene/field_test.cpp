@@ -76,9 +76,12 @@ TEST(FieldPlan, BuildReportsEachMissingFileOnceAndStillBuilds) {
     f->log = [&](const std::string& l) { lines.push_back(l); };
     EXPECT_FALSE(f->build(m, 0, {"d01c1f", "1f4fd0"}));
     const std::vector<std::string> want = {"assets/shaders/turf.glsl", "assets/shaders/contact_shadow.glsl",
-                                           "assets/shaders/net.glsl", "assets/grass.png", "assets/footballer.glb"};
+                                           "assets/shaders/net.glsl",  "assets/shaders/teluvia.glsl",
+                                           "assets/grass.png",         "assets/teluvia-boards.png",
+                                           "assets/tribuna.png",       "assets/teluvia-screen.png",
+                                           "assets/footballer.glb"};
     EXPECT_EQ(f->failures, want);
-    ASSERT_EQ(lines.size(), want.size());  // each once, though 23 figures asked for the model
+    ASSERT_EQ(lines.size(), want.size());  // each once, though 23 figures and four stands asked
     for (size_t i = 0; i < want.size(); ++i) EXPECT_NE(lines[i].find(want[i]), std::string::npos) << lines[i];
     // Built and updated all the same: the lawn, the ball and one empty record per player,
     // so that figures stay in match order.
@@ -414,8 +417,9 @@ namespace {
 int boxes_of(Node* root, const std::shared_ptr<Material>& m) {
     return count_nodes<MeshInstance3D>(root, [&](const MeshInstance3D& n) { return n.material_override == m; });
 }
+// Box batches (the stands' seat lights are instanced batches of their own).
 int batches(Node* root) {
-    return count_nodes<MultiMeshInstance3D>(root, [](const MultiMeshInstance3D&) { return true; });
+    return count_nodes<MultiMeshInstance3D>(root, [](const MultiMeshInstance3D& b) { return b.name() == "Batch"; });
 }
 // No group of three or more boxes of one material and section is left unbatched.
 void expect_nothing_batchable(Field& f, Node* parent) {

@@ -32,12 +32,12 @@ void fragment() {
     vec2 cell = fract(UV + vec2(0.5));
     vec2 to_cord = abs(cell - vec2(0.5));
     float edge = 0.5 - max(to_cord.x, to_cord.y);
-    // Cords about a twelfth of a cell wide, softened by the screen footprint of a cell so
-    // that far nets thin into a haze instead of flickering.
-    float aa = max(fwidth(UV.x), fwidth(UV.y));
-    float cord = 1.0 - smoothstep(0.045, 0.045 + max(aa, 0.02), edge);
-    float knot = 1.0 - smoothstep(0.07, 0.11 + aa, length(to_cord - vec2(0.5)));
-    float far = smoothstep(0.25, 0.9, aa);
+    // Cords about a twelfth of a cell wide, softened by how much of a cell a pixel covers
+    // at this distance, so that far nets thin into a haze instead of flickering.
+    float blur = VIEW_DEPTH * 0.009;
+    float cord = 1.0 - smoothstep(0.045, 0.045 + max(blur, 0.02), edge);
+    float knot = 1.0 - smoothstep(0.07, 0.11 + blur, length(to_cord - vec2(0.5)));
+    float far = smoothstep(0.25, 0.9, blur);
     float a = max(cord, knot);
     ALBEDO = vec3(0.94, 0.96, 0.97);
     ALPHA = mix(0.92 * a, 0.34, far);

@@ -33,7 +33,13 @@ void fragment() {
     if (surface_kind == 2) {
         c *= texture(artwork, vec2(UV.x * panels, UV.y)).rgb;
     } else if (surface_kind == 3) {
-        ALBEDO = c * texture(artwork, vec2((UV.x + slide) / max(panels, 1.0), UV.y)).rgb * 1.1;
+        // Sponsor surfaces: four slides stacked in the picture, the current one repeated
+        // "panels" times across; the next slide pushes up from below as "slide" rises.
+        float base = floor(slide);
+        float y = UV.y + (slide - base);
+        float index = mod(base + floor(y), 4.0);
+        vec2 at = vec2(fract(UV.x * max(panels, 1.0)), (index + clamp(fract(y), 0.003, 0.997)) * 0.25);
+        ALBEDO = c * texture(artwork, at).rgb * 1.1;
         return;
     } else if (surface_kind == 5) {
         ALBEDO = c * 1.6;
