@@ -59,8 +59,10 @@ void Field::opening(double time, double dt) {
     if (!std::isfinite(dt) || dt < 0) dt = 0;
     if (!std::isfinite(time)) time = 0;
     clock += dt;
+    sponsor.update(clock);
     if (last_rain != sim->rainy) change_weather();
     if (lens) lens->far_enabled = false;
+    sponsor.establishing(*camera, time + Sponsor::OPENING);
     if (rain) rain->position = camera->position + Vec3{0, 9, 0};
     if (spray) {
         spray->emitting = sim->rainy;

@@ -353,6 +353,9 @@ TEST(Sponsor, ScreenCentreAndTheEstablishingShot) {
         const Vec3 want = normalized(sp.screen_center - Vec3{0, st.look_below, 0} - cam.global_position());
         expect_near(normalized(-cam.global_transform().basis.z), want, 1e-4f, "aim");
     }
+    // The scene's opening frames run the path by their time before the shot's end.
+    s.f->opening(-Sponsor::OPENING / 2, 1.0 / 60);
+    expect_near(s.f->camera->global_position(), sp.screen_center + Vec3{17.5f, -3.25f, 2.2f}, 1e-3f, "opening");
 }
 
 TEST(Sponsor, AScreenImageThatFailsToLoadKeepsTheDesignedShapeAndShowsNoArtwork) {
