@@ -39,6 +39,7 @@ bool has_kits(int team) {
 }  // namespace
 
 Studio::Studio(Main& root) : root_(root) {
+    make_view = [&root](const StudioSetup& setup) { return scene_studio(root, setup); };
     UI& ui = *root.ui;
     ui.screens["portrait"] = [this](UI& u) { portrait(u); };
     ui.screens["kit"] = [this](UI& u) { strip_view(u); };

@@ -93,4 +93,7 @@ class Studio {
     std::unique_ptr<StudioField> view_;
 };
 
+// The scene's studio view under the root; none without a window to draw it into.
+std::unique_ptr<StudioField> scene_studio(Main& root, const StudioSetup& setup);
+
 }  // namespace zarvo

@@ -519,3 +519,63 @@ TEST(Portraits, WritesOnePictureASquadMemberAndQuits) {
 }
 
 }  // namespace
+
+namespace {
+
+// The share of pixels of the rectangle that differ from the studio's dark backdrop.
+double lit_share(const Pixels& px, int x0, int y0, int x1, int y1) {
+    int lit = 0, all = 0;
+    for (int y = y0; y < y1; y += 6) {
+        for (int x = x0; x < x1; x += 6) {
+            const uint32_t p = px.at(x * px.width / 1280, y * px.height / 720);
+            const int r = int(p >> 24), g = int((p >> 16) & 255), b = int((p >> 8) & 255);
+            ++all;
+            lit += r + g + b > 150;
+        }
+    }
+    return all ? double(lit) / all : 0;
+}
+
+TEST(StudioScene, TheFigureStandsLeftOfBothPanels) {
+    ShellRun run(test_run());
+    ASSERT_TRUE(run.ok());
+    Main& root = *run.root;
+    root.quality = 0;  // the software renderer draws the whole window: no post effects
+    // A few long frames let the studio's easing settle.
+    auto settle = [&run] {
+        for (int i = 0; i < 3; ++i) run.frame(0.4);
+    };
+    root.go("club");
+    root.tap("portrait");
+    ASSERT_NE(run.root->studio->view(), nullptr);
+    const StudioField& v = *root.studio->view();
+    ASSERT_TRUE(v.profile());  // the figure was built
+    EXPECT_NEAR(v.height_scale(), v.profile()->height, 1e-6);
+    settle();
+    std::cout << "portrait 3D: " << run.render("studio_portrait_3d") << std::endl;
+    EXPECT_GT(lit_share(run.engine->last_frame_pixels(), 250, 150, 550, 600), 0.1);  // the face and the shirt
+    root.tap("preview_goal");
+    settle();
+    EXPECT_TRUE(find_text(run.draw_logged(), "Otro festejo   ›"));
+    std::cout << "celebration 3D: " << run.render("studio_celebration_3d") << std::endl;
+
+    // The kit view of a team with kits, from behind, then its face view.
+    root.team_b = kit_team();
+    root.tap("quick");
+    root.tap("sheet_away");
+    root.tap("show_kit");
+    ASSERT_EQ(root.current_screen(), "kit");
+    settle();
+    std::cout << "kit 3D: " << run.render("studio_kit_3d") << std::endl;
+    EXPECT_GT(lit_share(run.engine->last_frame_pixels(), 200, 150, 600, 650), 0.1);
+    root.tap("kit_back");
+    settle();
+    std::cout << "kit back 3D: " << run.render("studio_kit_back_3d") << std::endl;
+    root.tap("kit_face");
+    settle();
+    std::cout << "face 3D: " << run.render("studio_face_3d") << std::endl;
+    root.tap("kit_cancel");
+    EXPECT_EQ(root.field, nullptr);
+}
+
+}  // namespace
