@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -66,11 +67,20 @@ struct Window {
         if (engine) engine->tree().set_root(std::make_unique<Node>("empty"));
         renderer.reset();
     }
-    double frame() {
+    // Wall seconds of one drawn frame; `cpu` gets the process's CPU seconds for it (every
+    // thread, the software renderer's included), which a loaded machine disturbs far less.
+    double frame(double* cpu = nullptr) {
+        const double c0 = process_cpu();
         const auto t0 = Clock::now();
         engine->step_frame(1.0 / 60);
         glFinish();
+        if (cpu) *cpu = process_cpu() - c0;
         return std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    static double process_cpu() {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
     }
 };
 
@@ -116,21 +126,24 @@ void BM_PictureEffects(benchmark::State& state) {
         w.frame();
     }
     constexpr int ROUNDS = 8;
-    std::vector<double> ms[4];
+    std::vector<double> ms[4], cpu[4];
     for (auto _ : state) {
         for (int r = 0; r < ROUNDS; ++r)
             for (int off = NONE; off <= FAR_BLUR; ++off) {
                 variant(off);
-                const double s = w.frame();
+                double c = 0;
+                const double s = w.frame(&c);
                 ms[off + 1].push_back(s * 1000);
+                cpu[off + 1].push_back(c * 1000);
             }
         state.SetIterationTime(median(ms[0]) / 1000);
     }
-    const double all = median(ms[0]);
+    const double all = median(ms[0]), all_cpu = median(cpu[0]);
     state.counters["all_on_ms"] = all;
+    state.counters["all_on_cpu_ms"] = all_cpu;
     for (int k = 0; k < 3; ++k) {
-        state.counters[std::string(EFFECTS[k]) + "_off_ms"] = median(ms[k + 1]);
         state.counters[std::string(EFFECTS[k]) + "_cost_ms"] = all - median(ms[k + 1]);
+        state.counters[std::string(EFFECTS[k]) + "_cost_cpu_ms"] = all_cpu - median(cpu[k + 1]);
     }
     state.SetLabel(std::string(Graphics::LABELS[size_t(level)]) + (f->lens ? "" : " (no lens)"));
 }
@@ -158,16 +171,19 @@ void BM_StudioFrame(benchmark::State& state) {
         f->studio_tick(1.0 / 60);
         w.frame();
     }
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     for (auto _ : state) {
+        const double c0 = Window::process_cpu();
         const auto t0 = Clock::now();
         f->studio_tick(1.0 / 60);
         w.frame();
         const double s = std::chrono::duration<double>(Clock::now() - t0).count();
         ms.push_back(s * 1000);
+        cpu.push_back((Window::process_cpu() - c0) * 1000);
         state.SetIterationTime(s);
     }
     state.counters["median_ms"] = median(ms);
+    state.counters["median_cpu_ms"] = median(cpu);
     state.counters["triangles"] = double(w.renderer->stats().triangles);
 }
 BENCHMARK(BM_StudioFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
