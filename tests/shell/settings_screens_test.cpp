@@ -211,6 +211,33 @@ TEST(SettingsScreens, TheStartUpScreenFollowsTheWarmUp) {
     std::cout << "startup: " << again.render("settings_startup") << std::endl;
 }
 
+// Which ids the dispatcher saves after: every id of the screens' families and fixed ids,
+// refused or unknown ones included; never a navigation tab, and not where the store has
+// saved the change itself (a new championship, an exchange, a simulated day).
+TEST(SettingsScreens, WhichIdsTheDispatcherSavesAfter) {
+    struct Case {
+        const char* screen;
+        const char* id;
+        int saves;
+    };
+    const Case cases[] = {
+        {"club", "color", 1},        {"club", "player3", 1},         {"club", "upgrade", 1},
+        {"club", "stadium", 1},      {"club", "create9", 1},         {"events", "group", 1},
+        {"events", "table_page", 1}, {"events", "simulate", 1},      {"settings", "quality2", 1},
+        {"settings", "set3", 1},     {"settings", "defaults", 1},    {"settings", "match_intro", 1},
+        {"settings", "credits", 0},  {"events", "create0", 0},       {"home", "settings", 0},
+    };
+    for (const Case& c : cases) {
+        ShellRun run(test_run());
+        ASSERT_TRUE(run.ok());
+        Main& r = *run.root;
+        r.tap(c.screen);
+        const int before = r.saves;
+        r.tap(c.id);
+        EXPECT_EQ(r.saves - before, c.saves) << c.screen << " / " << c.id;
+    }
+}
+
 // Every menu screen keeps its texts inside the canvas at size 12 or more, and no two of its
 // buttons overlap.
 TEST(SettingsScreens, EveryMenuScreenKeepsItsLayout) {
