@@ -87,14 +87,19 @@ bool ClubScreens::select(int place) {
 void ClubScreens::auto_lineup() {
     std::vector<PlayerRecord>& team = root_.d->team;
     const int size = int(team.size());
+    // The exchanges are written once, by the dispatcher's save after the id, not one by one.
+    Club& store = *root_.club;
+    const bool persist = store.persist;
+    store.persist = false;
     for (int i = 0; i < Squads::STARTERS && i < size; ++i) {
         int best = i;
         for (int b = Squads::STARTERS; b < Squads::SIZE && b < size; ++b) {
             if (team[size_t(b)].pos == team[size_t(i)].pos && team[size_t(b)].level > team[size_t(best)].level)
                 best = b;
         }
-        if (best != i) root_.club->swap(i, best);  // a refusal is silent
+        if (best != i) store.swap(i, best);  // a refusal is silent
     }
+    store.persist = persist;
 }
 
 Main::Taken ClubScreens::act(const std::string& id) {
