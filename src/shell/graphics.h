@@ -40,6 +40,7 @@ struct Graphics {
     // LOW with the compatibility renderer, or on a mobile device with at most 4 GiB (or no
     // report, `ram` < 0); MEDIUM on other mobiles; HIGH elsewhere. Never ULTRA.
     static int auto_level(bool gl, bool mobile, int64_t ram);
+    // The automatic level of this device; a GL that draws on the CPU gets LOW.
     static int recommended(const Platform& platform);
     // The saved value is a whole number 0..3.
     static bool is_manual(double saved);

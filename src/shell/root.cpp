@@ -9,6 +9,8 @@
 
 #include "base/utf8.h"
 #include "commentary/sound.h"
+#include "figures/figure_builder.h"
+#include "figures/figure_materials.h"
 #include "figures/strips.h"
 #include "scene/field.h"
 #include "shell/root_flow.h"
@@ -36,6 +38,13 @@ Main::Main(Engine& engine)
 
 Main::Main(Engine& engine, Files files) : Node(NAME), engine_(engine), files_(std::move(files)) {
     const Platform& platform = engine_.platform();
+    // The figures read their models, images and shaders from the packaged folder, wherever
+    // the game was started from.
+    if (!files_.packed_dir().empty()) {
+        FigureBuilder::set_asset_root(files_.packed_dir());
+        Strips::set_asset_root(files_.packed_dir());
+        FigureMaterials::set_folder(files_.packed_dir() + "/assets/shaders");
+    }
     paced_loading = platform.is_android();
     auto log_line = [this](const std::string& line) { say(line); };
     loading = std::make_unique<MatchLoader>(

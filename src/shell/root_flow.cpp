@@ -89,6 +89,10 @@ class SceneField final : public MatchField {
         f.sponsor.round_id = setup.round_id;
         f.variants = setup.variants;
         f.shirt_players = setup.shirt_players;
+        // Back numbers in the engine's typeface (it outlives every scene); resources the
+        // paced loader already read are taken from its cache.
+        f.fonts = std::shared_ptr<FontLibrary>(std::shared_ptr<void>(), &root_.engine().fonts());
+        if (root_.loading) f.retained = &root_.loading->retained;
         node_ = root_.add_child(std::move(owned_));
         root_.field = node_;
     }

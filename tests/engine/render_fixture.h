@@ -52,6 +52,7 @@ class RenderFixture : public ::testing::Test {
         ASSERT_TRUE(engine->ok()) << engine->error();
         RendererOptions o = renderer_options(*engine->window(), kind);
         o.max_texture_size = max_texture_size;
+        o.max_samples = max_samples;  // the GL's own limit, so the multisampled path runs here too
         o.viewport.shadow_atlas_size = 1024;  // two splits of 512
         renderer = std::make_unique<Renderer3D>(o);
         root = engine->tree().set_root(std::make_unique<Node>("root"));
@@ -125,6 +126,7 @@ class RenderFixture : public ::testing::Test {
     int width = W, height = H;  // of the window; a derived fixture may change them in its constructor
     RendererKind kind = RendererKind::FORWARD;
     int max_texture_size = 0;
+    int max_samples = 0;
 
     // Writes the last frame as render_out/<name>.png beside the test program and prints where.
     std::string save_png(const std::string& name) const {

@@ -37,6 +37,12 @@ TEST(Graphics, AutomaticLevelByDevice) {
     const FixedPlatform old = FixedPlatform::android(6 * GIB, RendererKind::COMPATIBILITY);
     EXPECT_TRUE(Graphics::compatibility(old));
     EXPECT_EQ(Graphics::recommended(old), Graphics::LOW);
+    // A desktop whose GL draws on the CPU plays at LOW; a manual level still holds.
+    FixedPlatform software;
+    software.features.push_back("software_gl");
+    EXPECT_EQ(Graphics::recommended(software), Graphics::LOW);
+    EXPECT_EQ(Graphics::current(-1, software), Graphics::LOW);
+    EXPECT_EQ(Graphics::current(2, software), Graphics::HIGH);
 }
 
 TEST(Graphics, SavedValues) {

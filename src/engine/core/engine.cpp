@@ -66,6 +66,7 @@ Engine::Engine(Platform& platform, EngineConfig config)
         return;
     }
     if (auto* sys = dynamic_cast<SystemPlatform*>(&platform_)) {
+        sys->set_software_gl(window_->is_software());
         if (window_->is_gles()) {
             sys->set_renderer_kind(window_->has_float_targets() ? RendererKind::MOBILE
                                                                 : RendererKind::COMPATIBILITY);

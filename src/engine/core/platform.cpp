@@ -63,6 +63,7 @@ bool SystemPlatform::has_feature(const std::string& tag) const {
     if (tag == "linux") return os == "Linux";
     if (tag == "windows") return os == "Windows";
     if (tag == "macos") return os == "macOS";
+    if (tag == "software_gl") return software_gl_;
 #if defined(ZARVO_DEDICATED_SERVER)
     if (tag == "dedicated_server") return true;
 #endif

@@ -24,7 +24,8 @@ class Platform {
     // "Linux", "Windows", "macOS", "Android", ...
     virtual std::string os_name() const = 0;
     // Feature tags of the build and device: "desktop" or "mobile", "android",
-    // "linux", "dedicated_server" (a build made for the room server only), ...
+    // "linux", "dedicated_server" (a build made for the room server only),
+    // "software_gl" (the GL draws on the CPU, without a graphics card), ...
     virtual bool has_feature(const std::string& tag) const = 0;
     // The command line after the program's own name.
     virtual const std::vector<std::string>& user_args() const = 0;
@@ -85,10 +86,13 @@ class SystemPlatform final : public Platform {
     // The window reports what its context turned out to be (GLES with or without
     // float colour targets); desktop GL stays FORWARD.
     void set_renderer_kind(RendererKind kind) { renderer_ = kind; }
+    // The window reports a GL that rasterises on the CPU ("software_gl").
+    void set_software_gl(bool on) { software_gl_ = on; }
 
   private:
     std::vector<std::string> args_;
     RendererKind renderer_ = RendererKind::FORWARD;
+    bool software_gl_ = false;
     int64_t start_ns_ = 0;
 };
 

@@ -106,6 +106,14 @@ std::string Window::gl_renderer() const {
     return s ? reinterpret_cast<const char*>(s) : "";
 }
 
+bool Window::is_software() const {
+    const std::string r = gl_renderer();
+    for (const char* name : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"}) {
+        if (r.find(name) != std::string::npos) return true;
+    }
+    return false;
+}
+
 void Window::set_vsync(bool on) {
     // Adaptive vsync first where the driver has it, then plain.
     if (on && SDL_GL_SetSwapInterval(-1) == 0) return;

@@ -68,6 +68,8 @@ class Window {
     const std::string& glsl_header() const { return glsl_header_; }
     std::string gl_version() const;
     std::string gl_renderer() const;
+    // Whether the context rasterises on the CPU (Mesa's llvmpipe or softpipe, SwiftShader).
+    bool is_software() const;
 
     void set_vsync(bool on);
     void set_title(const std::string& title);

@@ -322,6 +322,7 @@ RendererOptions renderer_options(const Window& window, RendererKind kind) {
     o.glsl_header = window.glsl_header();
     o.float_targets = kind != RendererKind::COMPATIBILITY && window.has_float_targets();
     o.kind = o.float_targets ? kind : RendererKind::COMPATIBILITY;
+    if (window.is_software()) o.max_samples = 1;
     return o;
 }
 
@@ -905,7 +906,8 @@ void Renderer3D::render(Node* root, int width, int height) {
     }
 
     // Main pass into the 3D picture.
-    post.bind_scene(pic_w, pic_h, options_.float_targets, std::clamp(viewport.msaa, 1, 8));
+    const int most = options_.max_samples > 0 ? std::min(options_.max_samples, 8) : 8;
+    post.bind_scene(pic_w, pic_h, options_.float_targets, std::clamp(viewport.msaa, 1, most));
     Color bg = env.background;
     if (env.fog_enabled) {
         const float a = clampf(env.fog_sky_affect, 0, 1);
@@ -1060,7 +1062,8 @@ void Renderer3D::render(Node* root, int width, int height) {
         ps.far_transition = lens->far_transition;
         ps.far_amount = lens->amount;
     }
-    ps.fxaa = viewport.fxaa;
+    // Multisampling asked for but not taken: the screen-space pass smooths the edges instead.
+    ps.fxaa = viewport.fxaa || (effects && viewport.msaa > 1 && post.samples() <= 1);
     ps.inverse_projection = proj.inverse();
     post.finish(static_cast<GLuint>(target_fbo), width, height, ps);
 }

@@ -59,6 +59,10 @@ struct RendererOptions {
     ViewportSettings viewport;
     // Largest texture side to use; 0 asks the GL (tests set a lower limit).
     int max_texture_size = 0;
+    // Most samples the 3D picture takes; 0 asks the GL. A software rasteriser gets 1:
+    // multisampling there costs seconds on some frames, and the levels that ask for it
+    // fall back to FXAA.
+    int max_samples = 0;
 };
 
 // The options for the window's context: its GLSL header, its kind, and an HDR target

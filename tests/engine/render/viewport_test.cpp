@@ -125,6 +125,26 @@ TEST_F(RenderFixture, MultisamplingAndFxaaSoftenEdges) {
     EXPECT_GT(levels_between(engine->last_frame_pixels(), y, 0, W - 1), 3);
 }
 
+class OneSample : public RenderFixture {
+  public:
+    OneSample() { max_samples = 1; }
+};
+
+// A renderer held to one sample (a software rasteriser's) still smooths the edges a level
+// asks multisampling for, with the screen-space pass.
+TEST_F(OneSample, MultisamplingAskedForFallsBackToFxaa) {
+    camera->position = {0, 0, 3};
+    auto* q = add_mesh(make_mesh(quad_surface({1.6f, 1.6f})), plain({1, 1, 1, 1}, true), {});
+    q->rotation = Quat::axis_angle({0, 0, 1}, 0.35f);
+    const int y = H / 2 + 10;
+    renderer->viewport.msaa = 4;
+    renderer->viewport.fxaa = false;
+    draw();
+    save_png("msaa_held_to_one");
+    EXPECT_EQ(renderer->scene_samples(), 1);
+    EXPECT_GT(levels_between(engine->last_frame_pixels(), y, 0, W - 1), 3);
+}
+
 class LowTextureLimit : public RenderFixture {
   public:
     LowTextureLimit() { max_texture_size = 1024; }
