@@ -1,8 +1,9 @@
 // The match scene: frame time of a full eleven-a-side broadcast view (22 players and the
 // referee) at 1280 × 720 at each graphics level and in the compact profile, with draw
 // calls and triangles; the CPU time of the frame update; and the slowest task of the
-// build plan against the paced loader's 5.2 ms frame budget. Runs offscreen on whatever
-// GL the machine has (Mesa's software renderer here); each frame ends with glFinish.
+// build plan and the stand tasks of the heaviest venue against the paced loader's 5.2 ms
+// frame budget. Runs offscreen on whatever GL the machine has (Mesa's software renderer
+// here); each frame ends with glFinish.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -176,6 +178,61 @@ void BM_SlowestPlanTask(benchmark::State& state) {
     state.SetLabel((compact ? "compact, " : "desktop LOW, ") + worst_name);
 }
 BENCHMARK(BM_SlowestPlanTask)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The stand tasks of the heaviest venue (23 rows under an arched roof): crowd planes and
+// seat lights, sponsor boards, nameplate, balcony band, big screen and roof, each stand
+// timed on its own against the paced loader's 5.2 ms. The first stand also reads the
+// crowd and board pictures unless they were loaded before (range 2: 1 preloaded).
+void BM_StandTask(benchmark::State& state) {
+    use_build_assets();
+    const int level = int(state.range(0));
+    const bool compact = state.range(1) != 0;
+    const bool preloaded = state.range(2) != 0;
+    FixedPlatform device = compact ? FixedPlatform::android(3LL << 30, RendererKind::COMPATIBILITY) : FixedPlatform{};
+    RetainedScenes kept;
+    for (const char* p : {"assets/grass.png", "assets/tribuna.png", "assets/teluvia-boards.png",
+                          "assets/teluvia-screen.png"})
+        if (preloaded || std::string_view(p) == "assets/grass.png")
+            kept.put(p, Texture::load(std::string(ZARVO_BINARY_DIR) + "/" + p));
+    double first = 0, heaviest = 0, stands = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        Match m = kickoff_match();
+        Field f(device, ZARVO_BINARY_DIR);
+        f.retained = &kept;
+        f.quality = level;
+        f.mobile_match = compact;
+        f.log = [](const std::string&) {};
+        int stand = 0;
+        for (LoadTask& t : f.plan(m, 15, {"d01c1f", "1f4fd0"})) {
+            if (t.name == "add_player") break;
+            const auto t0 = Clock::now();
+            t.run();
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            if (t.name != "stand") continue;
+            if (stand++ == 0) {
+                first += ms;
+            } else {
+                heaviest = std::max(heaviest, ms);
+            }
+            stands += ms;
+        }
+        ++runs;
+    }
+    state.counters["first_stand_ms"] = first / std::max(1, runs);
+    state.counters["later_stand_max_ms"] = heaviest;
+    state.counters["four_stands_ms"] = stands / std::max(1, runs);
+    state.SetLabel(std::string(compact ? "compact" : (level == Field::LOW ? "desktop LOW" : "desktop HIGH")) +
+                   (preloaded ? ", pictures preloaded" : ", pictures read by the first stand"));
+}
+BENCHMARK(BM_StandTask)
+    ->Args({Field::HIGH, 0, 0})
+    ->Args({Field::HIGH, 0, 1})
+    ->Args({Field::LOW, 0, 1})
+    ->Args({Field::LOW, 1, 0})
+    ->Args({Field::LOW, 1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace
 
