@@ -1,0 +1,396 @@
+// The game under the troubles of a real machine, through the real application root: a
+// career folder that can't be written, a damaged career beside a good backup, a program
+// killed in the middle of a save, the focus lost in a match, windows of odd sizes and the
+// back request on every screen.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "club/career.h"
+#include "club/save_file.h"
+#include "run_fixture.h"
+#include "commentary/sound.h"
+#include "engine/audio/audio_device.h"
+#include "shell/root_flow.h"
+#include "shell/ui.h"
+
+namespace zarvo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void spill(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The club name of a career file, or nothing when the file doesn't load.
+std::optional<std::string> name_in(const fs::path& path) {
+    const std::optional<Value> value = SaveFile::decode(slurp(path));
+    if (!value || !Career::acceptable(*value)) return std::nullopt;
+    return Career::merged(*value).name;
+}
+
+const fs::path CAREER = Club::SAVE;
+const fs::path BACKUP = std::string(Club::SAVE) + ".bak";
+const fs::path TEMP = std::string(Club::SAVE) + ".tmp";
+
+// Three careers as the game itself wrote them: "Primer Club" saved, then "Segundo Club",
+// then "Tercer Club" (whose file the game never got to install).
+struct Careers {
+    std::string first, second, third;
+};
+
+const Careers& careers() {
+    static const Careers made = [] {
+        Careers c;
+        TempDir dir;
+        GameRun run(dir.path);
+        if (!run.ok()) return c;
+        run.root->change_name("Primer Club");
+        c.first = slurp(dir.path / CAREER);
+        run.root->change_name("Segundo Club");
+        c.second = slurp(dir.path / CAREER);
+        run.root->change_name("Tercer Club");
+        c.third = slurp(dir.path / CAREER);
+        return c;
+    }();
+    return made;
+}
+
+TEST(HardTimes, ACareerFolderThatCannotBeWrittenPlaysOnAndNeverClaimsASave) {
+    TempDir dir;
+    spill(dir.path / "blocked", "a file where the game's folder would go");
+    const fs::path folder = dir.path / "blocked" / "zarvo";
+    GameRun run(folder);
+    ASSERT_TRUE(run.ok());
+    Main& root = *run.root;
+    EXPECT_EQ(root.current_screen(), "home");
+
+    root.tap("quick");
+    root.tap("format");  // a menu action: the dispatcher saves after it
+    run.frame();
+    EXPECT_TRUE(run.logged("save failed"));
+    EXPECT_EQ(root.format, 0);
+
+    // A championship day played to its result says the result was not saved.
+    ASSERT_TRUE(root.club->start_event(0, 11));
+    root.tap("events");
+    root.tap("play_day");
+    ASSERT_EQ(root.current_screen(), "match");
+    run.frames(30);
+    root.flow->finish();
+    EXPECT_EQ(root.current_screen(), "result");
+    EXPECT_EQ(root.summary.rfind("Resultado sin guardar", 0), 0u) << root.summary;
+    for (const std::string& line : run.lines) EXPECT_EQ(line.find("guardado"), std::string::npos) << line;
+    // The day counts in memory and the game goes on: back to the championship, a friendly.
+    EXPECT_GT(root.d->event->day, 0);
+    root.tap("leave");
+    EXPECT_EQ(root.current_screen(), "events");
+    root.tap("home");
+    root.tap("quick");
+    root.tap("start");
+    EXPECT_EQ(root.current_screen(), "match");
+    root.tap("skip");  // past the intro
+    const int64_t tick = root.sim().tick;
+    run.frames(20);
+    EXPECT_GT(root.sim().tick, tick);
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST(HardTimes, ADamagedCareerLoadsItsBackupAndTheBackupSurvivesTheNextSave) {
+    const Careers& c = careers();
+    ASSERT_FALSE(c.second.empty());
+    struct Damage {
+        const char* name;
+        std::string bytes;
+    };
+    std::string flipped = c.second;
+    flipped[SaveFile::HEADER + flipped.size() / 3] ^= 0x5a;
+    std::string bad_magic = c.second;
+    bad_magic[0] = 'X';
+    const Damage cases[] = {
+        {"cut in half", c.second.substr(0, c.second.size() / 2)},
+        {"a payload byte changed", flipped},
+        {"empty", ""},
+        {"the header alone", c.second.substr(0, SaveFile::HEADER)},
+        {"another file's magic", bad_magic},
+    };
+    for (const Damage& damage : cases) {
+        SCOPED_TRACE(damage.name);
+        TempDir dir;
+        spill(dir.path / CAREER, damage.bytes);
+        spill(dir.path / BACKUP, c.first);
+        {
+            GameRun run(dir.path);
+            ASSERT_TRUE(run.ok());
+            EXPECT_EQ(run.root->club->source, Club::Source::BACKUP);
+            EXPECT_EQ(run.root->d->name, "Primer Club");
+            EXPECT_TRUE(run.logged("skipped unreadable career"));
+            EXPECT_EQ(run.root->current_screen(), "home");
+            run.frame();
+            run.root->change_name("Nuevo Nombre");
+        }
+        // The damaged file was replaced, never rotated over the good backup.
+        EXPECT_EQ(name_in(dir.path / CAREER), "Nuevo Nombre");
+        EXPECT_EQ(name_in(dir.path / BACKUP), "Primer Club");
+        GameRun again(dir.path);
+        ASSERT_TRUE(again.ok());
+        EXPECT_EQ(again.root->club->source, Club::Source::CAREER);
+        EXPECT_EQ(again.root->d->name, "Nuevo Nombre");
+    }
+}
+
+TEST(HardTimes, AProgramKilledDuringASaveStartsOnTheOldOrTheNewCareer) {
+    const Careers& c = careers();
+    ASSERT_FALSE(c.third.empty());
+    // The folder as a save of "Tercer Club" over "Segundo Club" (backup "Primer Club")
+    // leaves it when the program dies at each of its steps.
+    struct Moment {
+        const char* name;
+        std::optional<std::string> career, backup, temp;
+        const char* expected;
+    };
+    const Moment moments[] = {
+        {"the temporary file just made", c.second, c.first, std::string(), "Segundo Club"},
+        {"the temporary file part written", c.second, c.first, c.third.substr(0, c.third.size() / 2),
+         "Segundo Club"},
+        {"the temporary file written, not yet moved", c.second, c.first, c.third, "Segundo Club"},
+        {"the career moved to the backup", std::nullopt, c.second, c.third, "Segundo Club"},
+        {"the new career installed", c.third, c.second, std::nullopt, "Tercer Club"},
+    };
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.name);
+        TempDir dir;
+        if (m.career) spill(dir.path / CAREER, *m.career);
+        if (m.backup) spill(dir.path / BACKUP, *m.backup);
+        if (m.temp) spill(dir.path / TEMP, *m.temp);
+        {
+            GameRun run(dir.path);
+            ASSERT_TRUE(run.ok());
+            EXPECT_EQ(run.root->d->name, m.expected);
+            EXPECT_NE(run.root->club->source, Club::Source::DEFAULTS);
+            // The next save goes through whatever the crash left behind.
+            run.root->change_name("Cuarto Club");
+            EXPECT_FALSE(run.logged("save failed"));
+        }
+        EXPECT_FALSE(fs::exists(dir.path / TEMP));
+        // The career the run started on is now the backup.
+        EXPECT_EQ(name_in(dir.path / BACKUP), m.expected);
+        GameRun again(dir.path);
+        ASSERT_TRUE(again.ok());
+        EXPECT_EQ(again.root->d->name, "Cuarto Club");
+    }
+}
+
+TEST(HardTimes, WithNoSoundDeviceAFriendlyPlaysSilentToItsResult) {
+    TempDir dir;
+    GameRun run(dir.path, {"--test"});
+    ASSERT_TRUE(run.ok());
+    Main& root = *run.root;
+    ASSERT_NE(root.audio_node->device(), nullptr);
+    EXPECT_EQ(root.audio_node->device()->kind(), AudioDevice::Kind::SILENT);
+    EXPECT_EQ((*root.cfg)[2], 0);  // sound and commentary on: the narrator speaks into nothing
+    run.engine->set_max_ticks_per_frame(120);
+    root.tap("quick");
+    root.format = 0;  // two halves of two minutes
+    root.tap("start");
+    ASSERT_EQ(root.current_screen(), "match");
+    root.tap("skip");
+    // The first half runs to its end and the half-time show with its voice-over starts.
+    for (int i = 0; i < 200 && !root.flow->halftime_show(); ++i) run.frame(1.0);
+    EXPECT_TRUE(root.flow->halftime_show());
+    EXPECT_GE(root.sim().tick, 120 * 60);
+    root.tap("second_half");
+    run.frames(30, 0.5);
+    EXPECT_EQ(root.sim().half, 1);
+    root.flow->finish();
+    EXPECT_EQ(root.current_screen(), "result");
+    root.tap("leave");
+    EXPECT_EQ(root.current_screen(), "home");
+}
+
+// From the home cover to each screen the way a player gets there.
+struct Route {
+    const char* screen;
+    std::vector<std::string> taps;
+};
+
+const std::vector<Route>& routes() {
+    static const std::vector<Route> all = {
+        {"club", {"club"}},
+        {"portrait", {"club", "portrait"}},
+        {"events", {"events"}},
+        {"competitions", {"events", "competitions"}},
+        {"confirm", {"events", "confirm"}},
+        {"online", {"online"}},
+        {"settings", {"settings"}},
+        {"credits", {"settings", "credits"}},
+        {"help", {"help"}},
+        {"practice", {"practice"}},
+        {"quick", {"quick"}},
+        {"picker", {"quick", "next_club0"}},
+        {"regions", {"quick", "next_club0", "regions"}},
+        {"sheet", {"quick", "sheet_home"}},
+        {"kit", {"quick", "sheet_home", "show_kit"}},
+        {"match", {"quick", "start"}},
+        {"pause", {"quick", "start", "pause"}},
+        {"lineup", {"quick", "start", "pause", "lineup"}},
+        {"result", {"quick", "start", "(finish)"}},
+        {"match", {"practice", "drill1"}},
+    };
+    return all;
+}
+
+void follow(GameRun& run, const Route& route) {
+    for (const std::string& id : route.taps) {
+        if (id == "(finish)") {
+            run.frames(5);
+            run.root->flow->finish();
+        } else {
+            run.root->tap(id);
+        }
+        run.frame();
+    }
+}
+
+TEST(HardTimes, TheBackRequestLeadsHomeFromEveryScreenAndQuitsFromHome) {
+    TempDir dir;
+    GameRun run(dir.path, {"--test"});
+    ASSERT_TRUE(run.ok());
+    Main& root = *run.root;
+    for (const int32_t back_key : {KEY_ESCAPE, KEY_BACK}) {
+        for (const Route& route : routes()) {
+            SCOPED_TRACE(std::string(route.screen) + (back_key == KEY_BACK ? " (back key)" : " (Escape)"));
+            ASSERT_EQ(root.current_screen(), "home");
+            follow(run, route);
+            ASSERT_EQ(root.current_screen(), route.screen);
+            // Every back goes somewhere else, and a few of them reach the cover.
+            std::vector<std::string> seen = {root.current_screen()};
+            for (int i = 0; i < 6 && root.current_screen() != "home"; ++i) {
+                run.key(back_key);
+                run.frame();
+                EXPECT_NE(root.current_screen(), seen.back()) << "stuck after " << seen.size() << " backs";
+                seen.push_back(root.current_screen());
+                // Back pauses a match and resumes it from the pause panel; the panel's
+                // own button leaves.
+                if (root.current_screen() == "pause") {
+                    root.tap("leave");
+                    run.frame();
+                }
+            }
+            EXPECT_EQ(root.current_screen(), "home");
+            if (root.current_screen() != "home") root.home();
+            EXPECT_FALSE(run.engine->quitting());
+            EXPECT_TRUE(gl_errors().empty());
+        }
+    }
+    run.key(KEY_BACK);
+    EXPECT_TRUE(run.engine->quitting());
+}
+
+TEST(HardTimes, FocusLostInAMatchShowsThePausePanelAndStopsTheClock) {
+    TempDir dir;
+    GameRun run(dir.path, {"--test"}, 640, 360);
+    ASSERT_TRUE(run.ok());
+    Main& root = *run.root;
+    root.tap("settings");
+    run.window_event(SDL_WINDOWEVENT_FOCUS_LOST);  // away from a match: nothing happens
+    run.frame();
+    EXPECT_EQ(root.current_screen(), "settings");
+    run.window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+    run.frame();
+
+    root.tap("home");
+    root.tap("quick");
+    root.tap("start");
+    ASSERT_EQ(root.current_screen(), "match");
+    InputEvent hold;
+    hold.type = InputType::KEY_DOWN;
+    hold.key = 'd';
+    run.engine->inject(hold);
+    run.frames(90);
+    run.window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+    run.frame();
+    EXPECT_EQ(root.current_screen(), "pause");
+    EXPECT_TRUE(root.sim().paused);
+    EXPECT_FALSE(run.engine->input_state().is_key_pressed('d'));
+    const int64_t tick = root.sim().tick;
+    run.frames(60);
+    EXPECT_EQ(root.sim().tick, tick);
+    run.engine->keep_frame_pixels(true);
+    std::vector<DrawEntry> log;
+    root.ui->draw_log = &log;
+    root.ui->request_redraw();
+    run.frame();
+    root.ui->draw_log = nullptr;
+    EXPECT_NE(find_text(log, "Reanudar"), nullptr);
+    const std::string png = output_dir() + "/focus_lost_pause.png";
+    write_png(png, run.engine->last_frame_pixels());
+    std::printf("pause panel after the focus went: %s\n", png.c_str());
+    // Coming back keeps the panel until the player resumes.
+    run.window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+    run.frame();
+    EXPECT_EQ(root.current_screen(), "pause");
+    root.tap("resume");
+    run.frames(10);
+    EXPECT_EQ(root.current_screen(), "match");
+    EXPECT_GT(root.sim().tick, tick);
+}
+
+TEST(HardTimes, WindowsOfOddSizesDrawEveryScreenAndTheMatch) {
+    TempDir dir;
+    GameRun run(dir.path, {"--test"}, 640, 360);
+    ASSERT_TRUE(run.ok());
+    Main& root = *run.root;
+    struct Size {
+        int w, h;
+    };
+    const Size sizes[] = {{1, 1}, {333, 777}, {3000, 200}, {2, 900}, {640, 360}};
+    const Route screens[] = {{"home", {}}, {"quick", {"quick"}}, {"settings", {"settings"}},
+                             {"kit", {"quick", "sheet_home", "show_kit"}}, {"match", {"quick", "start"}},
+                             {"pause", {"quick", "start", "pause"}}};
+    for (const Route& screen : screens) {
+        root.home();
+        follow(run, screen);
+        ASSERT_EQ(root.current_screen(), screen.screen);
+        for (const Size& size : sizes) {
+            SCOPED_TRACE(std::string(screen.screen) + " at " + std::to_string(size.w) + "x" + std::to_string(size.h));
+            run.resize(size.w, size.h);
+            run.frames(3);
+            run.engine->keep_frame_pixels(true);
+            run.frame();
+            run.engine->keep_frame_pixels(false);
+            const Pixels& picture = run.engine->last_frame_pixels();
+            EXPECT_EQ(picture.width, run.engine->window()->pixel_width());
+            EXPECT_EQ(picture.height, run.engine->window()->pixel_height());
+            EXPECT_TRUE(gl_errors().empty());
+            EXPECT_EQ(root.current_screen(), screen.screen);
+            // The offscreen surface keeps the size the window opened with, so only a
+            // window back at that size shows whether the picture came back whole.
+            if (size.w == 640 && size.h == 360) {
+                EXPECT_TRUE(has_content(picture));
+            }
+            if (std::string(screen.screen) == "match" && size.w > 300) {
+                const std::string png = output_dir() + "/odd_size_match_" + std::to_string(size.w) + "x" +
+                                        std::to_string(size.h) + ".png";
+                write_png(png, picture);
+                std::printf("match at an odd size: %s\n", png.c_str());
+            }
+        }
+    }
+    // The match still plays at the last size and leaves for home.
+    root.tap("resume");
+    const int64_t tick = root.sim().tick;
+    run.frames(30);
+    EXPECT_GT(root.sim().tick, tick);
+}
+
+}  // namespace
+}  // namespace zarvo::testing
