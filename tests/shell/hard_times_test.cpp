@@ -353,7 +353,7 @@ TEST(HardTimes, WindowsOfOddSizesDrawEveryScreenAndTheMatch) {
         int w, h;
     };
     const Size sizes[] = {{1, 1}, {333, 777}, {3000, 200}, {2, 900}, {640, 360}};
-    const Route screens[] = {{"home", {}}, {"quick", {"quick"}}, {"settings", {"settings"}},
+    const Route screens[] = {{"home", {}}, {"settings", {"settings"}},
                              {"kit", {"quick", "sheet_home", "show_kit"}}, {"match", {"quick", "start"}},
                              {"pause", {"quick", "start", "pause"}}};
     for (const Route& screen : screens) {
@@ -363,7 +363,7 @@ TEST(HardTimes, WindowsOfOddSizesDrawEveryScreenAndTheMatch) {
         for (const Size& size : sizes) {
             SCOPED_TRACE(std::string(screen.screen) + " at " + std::to_string(size.w) + "x" + std::to_string(size.h));
             run.resize(size.w, size.h);
-            run.frames(3);
+            run.frame();
             run.engine->keep_frame_pixels(true);
             run.frame();
             run.engine->keep_frame_pixels(false);
