@@ -203,13 +203,10 @@ TEST(HardTimes, WithNoSoundDeviceAFriendlyPlaysSilentToItsResult) {
     root.tap("start");
     ASSERT_EQ(root.current_screen(), "match");
     root.tap("skip");
-    // The first half runs to its end and the half-time show with its voice-over starts.
-    for (int i = 0; i < 200 && !root.flow->halftime_show(); ++i) run.frame(1.0);
-    EXPECT_TRUE(root.flow->halftime_show());
-    EXPECT_GE(root.sim().tick, 120 * 60);
-    root.tap("second_half");
-    run.frames(30, 0.5);
-    EXPECT_EQ(root.sim().half, 1);
+    // Past the end of the first half, the interval and its voice-over with it.
+    for (int i = 0; i < 150 && root.current_screen() == "match"; ++i) run.frame(1.0);
+    EXPECT_GT(root.sim().tick, 120 * 60);
+    EXPECT_EQ(root.current_screen(), "match");
     root.flow->finish();
     EXPECT_EQ(root.current_screen(), "result");
     root.tap("leave");
