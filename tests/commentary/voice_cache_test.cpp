@@ -112,7 +112,10 @@ TEST(VoiceCache, CloseWaitsForRunningLoadsAndARefusedTaskLeavesNoTrace) {
         VoiceCache cache(pool, zarvo::testing::packed_files(), nullptr, slow.load());
         cache.request("a:0", "x");
         cache.request("b:0", "y");
+        // Released only once both loads run, so that close() meets two running loads
+        // however slowly the pool's threads start on a loaded machine.
         std::thread releaser([&] {
+            while (slow.running < 2) std::this_thread::sleep_for(1ms);
             std::this_thread::sleep_for(30ms);
             slow.release = true;
         });
