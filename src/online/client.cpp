@@ -85,10 +85,12 @@ void DuelClient::client_ready() {
 
 void DuelClient::lost_server() {
     if (!peer_) return;
+    // A server whose certificate (or its name) did not verify says so, not "no link".
+    const bool untrusted = peer_->untrusted();
     connected = false;
     peer_.reset();
     timeout = 0;
-    shell_.set_status(NO_LINK);
+    shell_.set_status(untrusted ? NEEDS_DTLS : NO_LINK);
     const std::string screen = shell_.screen();
     if (screen == "match" && !reconnect_key.empty() && retry <= 0) {
         retry = RECONNECT_WINDOW;

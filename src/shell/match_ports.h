@@ -115,6 +115,10 @@ class MatchAudio {
     virtual void play(int tone) = 0;  // 380 the click, 2080 the whistle
     virtual void start_game(bool rainy, const std::array<std::string, 2>& names,
                             const std::array<std::vector<PlayerRecord>, 2>& squads, int sponsor_round) = 0;
+    // A duel resumed after a reconnection: like start_game, but what the mirror `m`
+    // had already announced counts as heard and no opening line is spoken.
+    virtual void resume_game(const Match& m, const std::array<std::string, 2>& names,
+                             const std::array<std::vector<PlayerRecord>, 2>& squads, int sponsor_round) = 0;
     virtual void action(const Match& m) = 0;
     virtual void request(const std::string& key, int rank) = 0;
     virtual void crowd_rise() = 0;

@@ -152,6 +152,11 @@ void MatchFlow::begin(const std::string& kind, int s) {
     MatchAudio* audio = sound();
     const bool reconnect = kind == "online" && mode == "online" && current_screen() == "match";
     const bool read_done = reconnect && audio && audio->first_read().empty();
+    // What the frozen picture had already shown and announced stays shown: the packets
+    // after the return carry the server's counters, and only newer events are news.
+    const int64_t heard_seq = reconnect ? sim().sound_seq : 0;
+    const int seen_goals = reconnect ? sim().score[0] + sim().score[1] : 0;
+    const int seen_half = reconnect ? sim().half : 0;
 
     // 2. Per-match state.
     interval = make_interval();
@@ -160,8 +165,8 @@ void MatchFlow::begin(const std::string& kind, int s) {
     subs = 0;
     used.clear();
     summary.clear();
-    last_goal = 0;
-    last_half = 0;
+    last_goal = seen_goals;
+    last_half = seen_half;
     shooting_view = false;
     shot_clock = 0.0;
 
@@ -192,6 +197,7 @@ void MatchFlow::begin(const std::string& kind, int s) {
     sim() = Match{};
     sim().setup(count, length, career.settings[0], cup, form, kind == "online", next_seed);
     next_seed.reset();
+    sim().sound_seq = heard_seq;
 
     // 6-7. Weather, half-time show, club ids.
     if (kind == "quick" && weather_idx == 1) sim().rainy = false;
@@ -264,7 +270,9 @@ void MatchFlow::begin(const std::string& kind, int s) {
         reset_field(true);
         return;
     }
-    reset_field(false);
+    // A duel resumed on its match screen keeps its scene, which shows the mirror: building
+    // it again would hold the network for seconds on a slow machine and drop the link anew.
+    if (!(reconnect && field)) reset_field(false);
     start_play(kind, reconnect, read_done);
 }
 
@@ -353,7 +361,11 @@ void MatchFlow::start_play(const std::string& kind, bool reconnect, bool read_do
     go("match");
     if (MatchAudio* audio = sound()) {
         audio->play(2080);
-        audio->start_game(sim().rainy, names, {squad, visitors}, sponsor_round);
+        if (reconnect) {
+            audio->resume_game(sim(), names, {squad, visitors}, sponsor_round);
+        } else {
+            audio->start_game(sim().rainy, names, {squad, visitors}, sponsor_round);
+        }
         if (read_done) audio->clear_first_read();
     }
 }

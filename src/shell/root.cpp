@@ -2,6 +2,7 @@
 
 #include "shell/menus.h"
 #include "shell/hud.h"
+#include "shell/online_screen.h"
 
 #include <cmath>
 #include <iostream>
@@ -133,6 +134,8 @@ void Main::start_client() {
     menus = std::make_unique<Menus>(*this);
     hud = std::make_unique<Hud>(*this);
     studio = std::make_unique<Studio>(*this);
+    online_screen = std::make_unique<OnlineScreen>(*this);
+    duel();  // the network node's client role, for the duel screen and the duel
     apply_settings();
     home();
     if (platform.is_android() && quality == Graphics::LOW && Graphics::compatibility(platform) &&
@@ -204,6 +207,17 @@ void Main::change_name(const std::string& text) {
     }
     editor->release_focus();
     editor->hide();
+}
+
+void Main::go_online() {
+    // The automated duel run has nobody to press "connect" again: a refused or lost duel
+    // ends it with an error instead of leaving it on the online screen for good.
+    if (engine_.platform().has_arg("--client-test")) {
+        std::cerr << "Zarvo FC: --client-test sin duelo: " << net_status << std::endl;
+        exit_status = 1;
+        engine_.quit();
+    }
+    go("online");
 }
 
 void Main::begin_online(int seat) {
@@ -302,7 +316,9 @@ void Main::developer_options() {
             return;
         }
         go("online");
-        net->client(*this).join("127.0.0.1", room_code);
+        // The room's port, for a test server on a port of its own; the game's is 7000.
+        if (const auto port = online::parse_port(env_text("ZARVO_PORT"))) duel().port = *port;
+        duel().join("127.0.0.1", room_code);
     }
     if (platform.has_arg("--clip")) {
         clip = true;

@@ -41,6 +41,7 @@ class Audio;
 class Menus;
 class Studio;
 class Interval;
+class OnlineScreen;
 
 // What the shell asks of the match audio node; filled in when that node is made.
 struct AudioPort {
@@ -113,9 +114,11 @@ class Main final : public Node, public online::DuelShell {
     // DuelShell, for the network node's client role.
     std::string screen() const override { return screen_; }
     void set_status(const std::string& text) override { net_status = text; }
-    void go_online() override { go("online"); }
+    void go_online() override;
     void begin_online(int seat) override;
     Match& sim() override { return *match; }
+    // The network node's client role, given this root as its shell at start-up.
+    online::DuelClient& duel() { return net->client(*this); }
 
     Engine& engine() const { return engine_; }
     const Files& files() const { return files_; }
@@ -202,6 +205,7 @@ class Main final : public Node, public online::DuelShell {
     std::unique_ptr<Menus> menus;    // the match menus' screens and ids (menus.h)
     std::unique_ptr<Hud> hud;        // the match HUD and panels (hud.h)
     std::unique_ptr<Studio> studio;  // the kit viewer and the player studio (studio.h)
+    std::unique_ptr<OnlineScreen> online_screen;  // the duel screen and its ids (online_screen.h)
 
     // ---- Hooks the match flow, the menus and the HUD plug into ----
     // Stage 3 of `tap`: the silent match ids; true when the id was taken.

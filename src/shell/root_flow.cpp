@@ -171,6 +171,11 @@ class NodeAudio final : public MatchAudio {
         sheets_ = squads;
         a_.start_game(rainy, names, sheets_, sponsor_round);
     }
+    void resume_game(const Match& m, const std::array<std::string, 2>& names, const Squads2& squads,
+                     int sponsor_round) override {
+        sheets_ = squads;
+        a_.resume_game(m, std::vector<std::string>(names.begin(), names.end()), &sheets_, sponsor_round);
+    }
     void sheets_changed(const Squads2& squads) override { sheets_ = squads; }
     void action(const Match& m) override { a_.action(m); }
     void request(const std::string& key, int rank) override { a_.request(key, rank); }

@@ -31,7 +31,7 @@ struct TestCerts {
         server_cert = d + "/server.crt";
         server_key = d + "/server.key";
         other_ca_cert = d + "/other.crt";
-        std::ofstream(d + "/ext.cnf") << "subjectAltName=DNS:localhost,DNS:127.0.0.1,IP:127.0.0.1\n";
+        std::ofstream(d + "/ext.cnf") << "subjectAltName=DNS:localhost,DNS:127.0.0.1,DNS:127.0.0.2,IP:127.0.0.1,IP:127.0.0.2\n";
         const std::string q = " >/dev/null 2>&1";
         const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
         const std::string cmds[] = {

@@ -157,10 +157,13 @@ bool run(TestServer& server, const std::vector<TestPlayer*>& players, Done done,
 // A loopback UDP relay between clients and the server that the test can cut and restore.
 class CutProxy {
   public:
-    explicit CutProxy(int server_port) {
+    // Listens on `listen` (another loopback address, say) and relays to the server on
+    // 127.0.0.1.
+    explicit CutProxy(int server_port, const char* listen = "127.0.0.1") {
         server_ = addr(static_cast<uint16_t>(server_port));
         fd_ = open_socket();
         sockaddr_in a = addr(0);
+        ::inet_pton(AF_INET, listen, &a.sin_addr);
         ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
         socklen_t len = sizeof a;
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);

@@ -72,14 +72,29 @@ class Process {
         if (pid_ > 0) ::kill(pid_, sig);
         return wait_exit(5000);
     }
-    int stop() { return signal(SIGTERM); }
+    // Stops the program: SIGTERM, then SIGKILL when it doesn't end within 5 s.
+    int stop() {
+        const int status = signal(SIGTERM);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            wait_exit(5000);
+        }
+        return status;
+    }
     pid_t pid() const { return pid_; }
     // CPU time the process has used so far, in seconds (all its threads).
     double cpu_seconds() const {
-        std::ifstream f("/proc/" + std::to_string(pid_) + "/schedstat");
-        double ns = 0;
-        f >> ns;
-        return ns / 1e9;
+        // User and system time of the whole process: fields 14 and 15 of its stat line,
+        // counted after the command name's closing parenthesis.
+        const std::string stat = slurp("/proc/" + std::to_string(pid_) + "/stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) return 0;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string field;
+        double ticks = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i)
+            if (i >= 14) ticks += std::stod(field);
+        return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
     }
 
   private:

@@ -127,6 +127,10 @@ class FakeAudio final : public MatchAudio {
                     int round) override {
         calls_.add("audio.start_game " + std::to_string(round));
     }
+    void resume_game(const Match& m, const std::array<std::string, 2>&,
+                     const std::array<std::vector<PlayerRecord>, 2>&, int round) override {
+        calls_.add("audio.resume_game " + std::to_string(round) + " heard " + std::to_string(m.sound_seq));
+    }
     void action(const Match&) override { calls_.add("audio.action"); }
     void request(const std::string& key, int rank) override {
         calls_.add("audio.request " + key + " " + std::to_string(rank));

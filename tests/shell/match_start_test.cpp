@@ -252,21 +252,35 @@ TEST(Begin, TheSponsorSlotRotatesAndAResumedDuelKeepsIt) {
     EXPECT_EQ(shell.opening_ad, MatchFlow::OPENING_AD);
 
     career.sponsor_round = 11;
+    shell.with_scene = true;
     shell.begin("online");
     EXPECT_EQ(shell.sponsor_round, 11);
     EXPECT_EQ(career.sponsor_round, 0);
-    // The first sponsor read has been heard; the connection drops and comes back.
+    // The first sponsor read has been heard and a goal announced; the connection drops
+    // and comes back.
     shell.voice()->read.clear();
+    shell.sim().sound_seq = 7;
+    shell.sim().score = {1, 0};
+    shell.sim().half = 1;
     shell.calls.clear();
     shell.begin("online");
     EXPECT_EQ(shell.sponsor_round, 11);
     EXPECT_EQ(career.sponsor_round, 0);
     EXPECT_EQ(shell.opening_ad, 0.0);
     EXPECT_EQ(shell.calls.count("audio.clear_first_read"), 1);
-    EXPECT_EQ(shell.calls.count("audio.start_game 11"), 1);
+    // The events up to the mirror's counter count as heard, and no opening line.
+    EXPECT_EQ(shell.calls.count("audio.resume_game 11 heard 7"), 1);
+    EXPECT_EQ(shell.calls.count("audio.start_game 11"), 0);
+    EXPECT_EQ(shell.sim().sound_seq, 7);
+    // The goal and the half already seen are not news when the first packet brings them.
+    EXPECT_EQ(shell.last_goal, 1);
+    EXPECT_EQ(shell.last_half, 1);
+    // The scene stays: it shows the mirror, which the next packet brings up to date.
+    EXPECT_EQ(shell.calls.count("field.build"), 0);
+    EXPECT_EQ(shell.calls.count("field.free"), 0);
+    EXPECT_EQ(shell.screens.back(), "match");
 
     // A drill has no reads and leaves the rotation alone; its boards use slot 0.
-    shell.with_scene = true;
     shell.begin("drill");
     EXPECT_EQ(shell.sponsor_round, -1);
     EXPECT_EQ(career.sponsor_round, 0);

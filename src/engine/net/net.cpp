@@ -280,6 +280,8 @@ class EnetClient final : public Client {
         if (relay_ && !relay_->pump()) lose();
     }
 
+    bool untrusted() const override { return relay_ && relay_->untrusted(); }
+
   private:
     void lose() {
         if (!peer_) return;

@@ -99,6 +99,9 @@ class Client {
     virtual bool poll(Event& out) = 0;
     virtual void send(uint8_t channel, const uint8_t* data, size_t size) = 0;
     virtual void flush() = 0;
+    // After a DISCONNECTED: whether the DTLS handshake refused the server's certificate
+    // (not trusted, or not for that name) rather than the link failing.
+    virtual bool untrusted() const { return false; }
 };
 
 // Starts connecting to `address`:`port` with `connect_data` (the protocol version).

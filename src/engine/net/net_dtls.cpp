@@ -385,6 +385,7 @@ class ClientRelay final : public DtlsClientRelay {
     }
 
     uint16_t local_port() const override { return local_port_; }
+    bool untrusted() const override { return untrusted_; }
 
     bool pump() override {
         if (failed_) return false;
@@ -452,6 +453,9 @@ class ClientRelay final : public DtlsClientRelay {
         }
         if (r == MBEDTLS_ERR_SSL_WANT_READ || r == MBEDTLS_ERR_SSL_WANT_WRITE) return true;
         failed_ = true;
+        // The verify result is all ones while no certificate has been checked yet.
+        const uint32_t verify = mbedtls_ssl_get_verify_result(&ssl_);
+        untrusted_ = r == MBEDTLS_ERR_X509_CERT_VERIFY_FAILED || (verify != 0 && verify != UINT32_MAX);
         return false;
     }
 
@@ -487,6 +491,7 @@ class ClientRelay final : public DtlsClientRelay {
     std::vector<std::vector<uint8_t>> early_;
     bool ready_ = false;
     bool failed_ = false;
+    bool untrusted_ = false;
 };
 
 }  // namespace

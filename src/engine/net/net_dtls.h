@@ -43,6 +43,9 @@ class DtlsClientRelay {
     // close notice from the server).
     virtual bool pump() = 0;
     virtual uint16_t local_port() const = 0;
+    // Whether the handshake failed because the server's certificate or its name did not
+    // verify against the trusted authorities.
+    virtual bool untrusted() const = 0;
 };
 
 // `source` (IPv4, host order; 0 lets the system choose) is the address the relay sends from.
