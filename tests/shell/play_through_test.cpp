@@ -33,6 +33,7 @@ struct SmallRun {
     Main* root = nullptr;
     SmallRun() {
         platform.args = {"--test"};
+        platform.features.push_back("software_gl");  // this machine's GL, as its platform reports it
         platform.usec = 1000000;
         EngineConfig config;
         config.window.width = 256;
