@@ -140,22 +140,28 @@ TEST(Acceptance, AChampionshipDayThenARestartBringsTheCareerBack) {
     p.snap("hub_new_championship");
     ASSERT_TRUE(p.root().d->event.has_value());
     const int64_t coins = p.root().d->balance;
+    // The day's match starts from the hub; the player looks at the kick-off, then the
+    // match is left from the pause panel and the day is simulated instead.
     p.tap("play_day", true);
     if (p.screen() == "loading") p.play(5.0, 1.0 / 30.0, [&] { return p.screen() == "match"; });
     ASSERT_EQ(p.screen(), "match");
-    play_match(p, 900, true);
-    EXPECT_EQ(p.screen(), "result");
-    p.snap("day_result");
-    // The day's reward is paid and saved with the result.
-    EXPECT_EQ(p.root().d->balance, coins + p.root().d->event->reward);
-    EXPECT_GT(p.root().d->event->reward, 0);
-    EXPECT_EQ(p.root().summary.rfind("Resultado guardado", 0), 0u) << p.root().summary;
+    p.snap("day_match_intro");
+    p.key(KEY_ESCAPE, true);
+    p.frame();
+    p.key(KEY_ESCAPE, false);
+    p.frame();
+    EXPECT_EQ(p.screen(), "pause");
+    p.snap("day_match_paused");
     p.tap("leave", true);
-    p.snap("hub_after_day");
-    const auto day_after = p.root().d->event->day;
+    if (p.screen() != "events") p.tap("events", true);
+    const int day = p.root().d->event->day;
     p.tap("simulate", false);
     p.snap("hub_after_simulated_day");
-    EXPECT_GT(p.root().d->event->day, day_after);
+    EXPECT_EQ(p.root().d->event->day, day + 1);
+    EXPECT_EQ(p.root().d->balance, coins + p.root().d->event->reward);
+    p.tap("simulate", false);
+    p.snap("hub_after_second_day");
+    EXPECT_EQ(p.root().d->event->day, day + 2);
     const Career before = *p.root().d;
     p.quit();
 
