@@ -20,7 +20,7 @@ namespace {
 // person would remember: the intro, the kick-off, each goal, the half-time show.
 struct MatchDiary {
     int goals = 0;
-    bool half_time_seen = false, second_half_seen = false, replay_seen = false;
+    bool half_time_seen = false, second_half_seen = false;
 };
 
 MatchDiary play_match(Person& p, double limit, bool pictures = true) {
@@ -51,10 +51,7 @@ MatchDiary play_match(Person& p, double limit, bool pictures = true) {
         }
         // A person watches the first goal's scene and the half-time show a while, then
         // skips what follows: the close-up cameras are the slowest frames on a CPU renderer.
-        if (p.shows("skip_goal") && diary.goals > 0) {
-            diary.replay_seen = true;
-            p.tap("skip_goal");
-        }
+        if (p.shows("skip_goal") && diary.goals > 0) p.tap("skip_goal");
         if (p.shows("skip") && root.sim().half == 0 && root.sim().tick > 0 && !diary.half_time_seen) {
             diary.half_time_seen = true;
             if (pictures) p.snap("half_time_show");
@@ -103,7 +100,8 @@ TEST(Acceptance, FirstStartFriendlyFromTheCoverToTheResultAndHome) {
 
     p.tap("start", true);
     ASSERT_EQ(p.screen(), "match");
-    const MatchDiary diary = play_match(p, 600);
+    // Goal scenes stop the clock, so a high-scoring match needs far more than its 240 s.
+    const MatchDiary diary = play_match(p, 2000);
     EXPECT_TRUE(diary.second_half_seen);
     EXPECT_EQ(p.screen(), "result");
     p.snap("result");

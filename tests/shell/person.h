@@ -52,7 +52,7 @@ class Person {
     Person(std::string story, FixedPlatform platform, std::filesystem::path user)
         : story_(std::move(story)), platform_(std::move(platform)) {
         folder_ = gallery_dir() + "/" + story_;
-        if (!restarted_) std::filesystem::remove_all(folder_);
+        std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         platform_.usec = 1000000;
         // This machine's GL draws on the CPU, as the real platform would report it: the
@@ -203,11 +203,6 @@ class Person {
         std::printf("%s: %d pictures and the contact sheet in %s\n", story_.c_str(), step_, folder_.c_str());
     }
 
-    // Marks the next run as the same story played on (its pictures are kept, numbered on).
-    static void keep_gallery(bool keep) { restarted_ = keep; }
-    int step() const { return step_; }
-    void set_step(int s) { step_ = s; }
-
     std::vector<std::string> lines;  // the game's console lines, then its standard error
 
   private:
@@ -255,7 +250,6 @@ class Person {
     bool capturing_ = false;
     int step_ = 0;
     std::vector<Pixels> shots_;
-    static inline bool restarted_ = false;
 };
 
 }  // namespace zarvo::testing
