@@ -322,7 +322,10 @@ RendererOptions renderer_options(const Window& window, RendererKind kind) {
     o.glsl_header = window.glsl_header();
     o.float_targets = kind != RendererKind::COMPATIBILITY && window.has_float_targets();
     o.kind = o.float_targets ? kind : RendererKind::COMPATIBILITY;
-    if (window.is_software()) o.max_samples = 1;
+    if (window.is_software()) {
+        o.max_samples = 1;
+        o.max_anisotropy = 1;
+    }
     return o;
 }
 
@@ -349,6 +352,7 @@ Renderer3D::Renderer3D(RendererOptions options)
     if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
         epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &in_->max_aniso);
+    if (options_.max_anisotropy > 0) in_->max_aniso = std::min(in_->max_aniso, std::max(1.0f, options_.max_anisotropy));
 }
 
 Renderer3D::~Renderer3D() = default;

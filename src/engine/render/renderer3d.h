@@ -63,6 +63,9 @@ struct RendererOptions {
     // multisampling there costs seconds on some frames, and the levels that ask for it
     // fall back to FXAA.
     int max_samples = 0;
+    // Most anisotropic filtering taps; 0 asks the GL. A software rasteriser gets 1: its
+    // anisotropic sampler can spend seconds on a single tile of a frame.
+    float max_anisotropy = 0;
 };
 
 // The options for the window's context: its GLSL header, its kind, and an HDR target

@@ -145,6 +145,17 @@ TEST_F(OneSample, MultisamplingAskedForFallsBackToFxaa) {
     EXPECT_GT(levels_between(engine->last_frame_pixels(), y, 0, W - 1), 3);
 }
 
+class SoftwareGl : public RenderFixture {};
+
+// On a rasteriser that runs on the CPU, multisampling and anisotropic filtering each cost
+// seconds on some frames: the options for its window take one sample and no extra taps.
+TEST_F(SoftwareGl, TakesOneSampleAndNoAnisotropicTaps) {
+    if (!engine->window()->is_software()) GTEST_SKIP() << "this GL draws on a GPU";
+    const RendererOptions o = renderer_options(*engine->window(), RendererKind::FORWARD);
+    EXPECT_EQ(o.max_samples, 1);
+    EXPECT_EQ(o.max_anisotropy, 1.0f);
+}
+
 class LowTextureLimit : public RenderFixture {
   public:
     LowTextureLimit() { max_texture_size = 1024; }
