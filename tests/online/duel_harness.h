@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -183,7 +184,7 @@ class CutProxy {
             if (cut) continue;
             auto it = flows_.find(from.sin_port);
             if (it == flows_.end()) {
-                Flow f{open_socket(), from};
+                Flow f{open_socket(), from, static_cast<int>(flows_.size())};
                 ::connect(f.up, reinterpret_cast<sockaddr*>(&server_), sizeof server_);
                 it = flows_.emplace(from.sin_port, f).first;
             }
@@ -193,11 +194,20 @@ class CutProxy {
             for (int guard = 0; guard < 512; ++guard) {
                 const ssize_t n = ::recv(f.up, buf, sizeof buf, 0);
                 if (n < 0) break;
-                if (!cut)
-                    ::sendto(fd_, buf, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&f.from),
-                             sizeof f.from);
+                if (cut) continue;
+                ::sendto(fd_, buf, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&f.from), sizeof f.from);
+                f.down += static_cast<size_t>(n);
             }
         }
+    }
+    // The bytes relayed from the server to each client so far, in the order they came.
+    std::vector<size_t> bytes_down() const {
+        std::vector<std::pair<int, size_t>> order;
+        for (const auto& [k, f] : flows_) order.emplace_back(f.order, f.down);
+        std::sort(order.begin(), order.end());
+        std::vector<size_t> out;
+        for (const auto& [o, n] : order) out.push_back(n);
+        return out;
     }
     bool cut = false;
     int port = 0;
@@ -206,6 +216,8 @@ class CutProxy {
     struct Flow {
         int up;
         sockaddr_in from;
+        int order = 0;
+        size_t down = 0;
     };
     static sockaddr_in addr(uint16_t p) {
         sockaddr_in a{};

@@ -1,14 +1,17 @@
-// A DTLS room of the real `zarvo --server --test`, reached through a non-private loopback
-// address by players that trust its test authority, one that doesn't and one that speaks
-// no DTLS.
+// The real `zarvo --server --test` with two real game clients (`zarvo --client-test`,
+// offscreen and silent) playing a duel to its end; and a DTLS room reached through a
+// non-private loopback address by players that trust its test authority, one that doesn't
+// and one that speaks no DTLS.
 #include "net_test_certs.h"
 #include "server_process.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <iostream>
 #include <regex>
+#include <thread>
 
 namespace {
 
@@ -27,6 +30,106 @@ std::optional<Score> score_after(const std::string& out, const std::string& tag)
     std::smatch m;
     if (!std::regex_search(out, m, std::regex(tag + "\\[(\\d+), (\\d+)\\]\n"))) return std::nullopt;
     return Score{std::stoi(m[1]), std::stoi(m[2])};
+}
+
+// Two game processes join a room through a relay that counts what each receives. Each
+// client shows its countdown before the second half, prints the server's final score and
+// ends by itself; the test gives up (and kills them all) after four minutes.
+TEST(DuelProcesses, TwoGameClientsPlayADuelToItsEndOffscreenAndSilent) {
+    const auto home = temp_folder("zarvo_e2e_game");
+    const std::string code = "duelo-de-prueba";
+    int port = 0;
+    auto server = start_server({{"ZARVO_CODE", code},
+                                {"ZARVO_TEST_SECONDS", "4"},
+                                {"ZARVO_RESULTS", (home / "results").string()}},
+                               port);
+    ASSERT_TRUE(server);
+    CutProxy relay(port);
+    std::atomic<bool> relaying{true};
+    std::thread pump([&] {
+        while (relaying) {
+            relay.pump();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<std::unique_ptr<Process>> clients;
+    for (int i = 0; i < 2; ++i) {
+        const auto mine = home / ("client" + std::to_string(i));
+        std::filesystem::create_directories(mine);
+        std::map<std::string, std::string> env = {
+            {"ZARVO_CODE", code},
+            {"ZARVO_PORT", std::to_string(relay.port)},
+            {"XDG_DATA_HOME", mine.string()},
+            {"SDL_VIDEODRIVER", "offscreen"},
+            {"SDL_AUDIODRIVER", "dummy"},
+            {"ALSOFT_DRIVERS", "no_such_driver"},  // no sound device at all
+            {"MESA_GL_VERSION_OVERRIDE", "3.3"},
+            {"MESA_GLSL_VERSION_OVERRIDE", "330"},
+            {"ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0"},
+            {"SWAP_PROBE_OUT", (mine / "frames").string()},
+            {"LD_PRELOAD", SWAP_PROBE}};
+        clients.push_back(std::make_unique<Process>(std::vector<std::string>{"--client-test", "--test"}, env));
+    }
+    int status[2] = {-1, -1};
+    const auto deadline = started + std::chrono::minutes(4);
+    while (std::chrono::steady_clock::now() < deadline && (status[0] < 0 || status[1] < 0)) {
+        for (int i = 0; i < 2; ++i)
+            if (status[i] < 0) status[i] = clients[i]->wait_exit(50);
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    relaying = false;
+    pump.join();
+    const auto outputs = [&] {
+        std::string all = "server:\n" + server->out();
+        for (int i = 0; i < 2; ++i)
+            all += "\nclient " + std::to_string(i) + ":\n" + clients[i]->out() + clients[i]->err();
+        return all;
+    };
+    ASSERT_TRUE(status[0] == 0 && status[1] == 0) << status[0] << " " << status[1] << "\n" << outputs();
+    ASSERT_TRUE(server->wait_for("ZARVO_FINAL "));
+    const std::string served = server->out();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(served, m, std::regex("ZARVO_FINAL ([0-9a-f]{24}) \\[(\\d+), (\\d+)\\]\n")));
+    const Score final_score{std::stoi(m[2]), std::stoi(m[3])};
+    std::vector<std::string> seats;
+    const auto received = relay.bytes_down();
+    for (int i = 0; i < 2; ++i) {
+        const std::string out = clients[i]->out();
+        std::smatch seat;
+        ASSERT_TRUE(std::regex_search(out, seat, std::regex("ZARVO_CONNECTED ([01])\n"))) << out;
+        seats.push_back(seat[1]);
+        // The three digits of the countdown before the second half, in order.
+        EXPECT_NE(out.find("ZARVO_INTERVAL 3\nZARVO_INTERVAL 2\nZARVO_INTERVAL 1\n"), std::string::npos) << out;
+        EXPECT_EQ(score_after(out, "ZARVO_RESULT "), final_score) << out;
+        const std::string frames = slurp(home / ("client" + std::to_string(i)) / "frames");
+        std::cout << "client " << i << ": " << frames << "client " << i << ": received "
+                  << (i < static_cast<int>(received.size()) ? received[i] : 0) << " bytes, "
+                  << (i < static_cast<int>(received.size()) ? received[i] / wall : 0.0) << " bytes/s\n";
+    }
+    std::cout << "wall time of the duel: " << wall << " s" << std::endl;
+    std::sort(seats.begin(), seats.end());
+    EXPECT_EQ(seats, (std::vector<std::string>{"0", "1"}));
+    // The result file: its id the final line's, the score and the statistics rows of the
+    // two sides as numbers.
+    const auto j = nlohmann::json::parse(slurp(home / "results" / (std::string(m[1]) + ".json")));
+    ASSERT_TRUE(j.is_object());
+    EXPECT_EQ(j.size(), 3u);
+    ASSERT_TRUE(j["id"].is_string());
+    EXPECT_EQ(j["id"], std::string(m[1]));
+    ASSERT_TRUE(j["score"].is_array());
+    ASSERT_EQ(j["score"].size(), 2u);
+    EXPECT_TRUE(j["score"][0].is_number_integer() && j["score"][1].is_number_integer());
+    EXPECT_EQ((Score{j["score"][0], j["score"][1]}), final_score);
+    ASSERT_TRUE(j["stats"].is_array());
+    ASSERT_EQ(j["stats"].size(), 2u);
+    for (const auto& row : j["stats"]) {
+        ASSERT_TRUE(row.is_array());
+        EXPECT_EQ(row.size(), 5u);
+        for (const auto& v : row) EXPECT_TRUE(v.is_number());
+    }
+    EXPECT_EQ(server->stop(), 0);
+    std::filesystem::remove_all(home);
 }
 
 // A DTLS room on 127.0.0.1 reached through 127.0.0.2, an address outside the private
