@@ -28,6 +28,8 @@ MatchDiary play_match(Person& p, double limit, bool pictures = true) {
     Main& root = p.root();
     if (pictures) p.snap("intro");
     p.play(6.0, 0.25);
+    // The kick-off once the intro has run out (a drill has none).
+    p.play(20.0, 0.25, [&] { return !p.shows("skip"); });
     if (pictures) p.snap("kick_off");
     int last_total = 0;
     const int32_t beat[] = {'l', 'j', KEY_SPACE, 'k'};
@@ -52,10 +54,10 @@ MatchDiary play_match(Person& p, double limit, bool pictures = true) {
         // A person watches the first goal's scene and the half-time show a while, then
         // skips what follows: the close-up cameras are the slowest frames on a CPU renderer.
         if (p.shows("skip_goal") && diary.goals > 0) p.tap("skip_goal");
-        if (p.shows("skip") && root.sim().half == 0 && root.sim().tick > 0 && !diary.half_time_seen) {
+        if (p.shows("second_half") && !diary.half_time_seen) {
             diary.half_time_seen = true;
             if (pictures) p.snap("half_time_show");
-            p.tap("skip");
+            p.tap("second_half");
         }
         if (root.sim().half == 1 && !diary.second_half_seen) {
             diary.second_half_seen = true;
@@ -102,6 +104,7 @@ TEST(Acceptance, FirstStartFriendlyFromTheCoverToTheResultAndHome) {
     ASSERT_EQ(p.screen(), "match");
     // Goal scenes stop the clock, so a high-scoring match needs far more than its 240 s.
     const MatchDiary diary = play_match(p, 2000);
+    EXPECT_TRUE(diary.half_time_seen);
     EXPECT_TRUE(diary.second_half_seen);
     EXPECT_EQ(p.screen(), "result");
     p.snap("result");
