@@ -202,8 +202,9 @@ void Hud::hud(UI& ui) const {
         const std::string goal = root_.drill == 0   ? "Pases   " + std::to_string(m.done_pass) + " / 5"
                                  : root_.drill == 1 ? "Consigue un gol"
                                                     : "Gana la tanda";
-        ui.box(960, 80, 300, 44, DARK, 10);
-        ui.label(972, 109, goal, 19, UI::LIME, 1, 276, 1);
+        // Right of the caption strip (which ends at x 997), under the pause button.
+        ui.box(1008, 80, 252, 44, DARK, 10);
+        ui.label(1020, 109, goal, 19, UI::LIME, 1, 228, 1);
     }
     if (watched) {
         ai_captions(ui, m);

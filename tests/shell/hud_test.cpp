@@ -177,6 +177,8 @@ TEST(MatchHud, DrillGoalsAndCrestPlaces) {
         const DrawEntry* line = find_text(log, goal);
         ASSERT_TRUE(line) << goal;
         EXPECT_EQ(line->rgba, UI::LIME.to_rgba8());
+        // Clear of the caption strip (283, 83, 714, 39) that sponsor reads and events use.
+        EXPECT_GT(line->shape[0], 283 + 714) << goal;
     }
     h.root().mode = "quick";
 
