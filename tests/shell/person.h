@@ -58,21 +58,12 @@ class Person {
         // This machine's GL draws on the CPU, as the real platform would report it: the
         // game picks its level for such a machine.
         platform_.features.push_back("software_gl");
-        EngineConfig config;
-        config.window.width = 1280;
-        config.window.height = 720;
-        config.window.hidden = true;
-        config.window.vsync = false;
-        config.window.resizable = false;
-        config.packed_dir = packed_dir();
         ::testing::internal::CaptureStderr();
         capturing_ = true;
-        engine_ = std::make_unique<Engine>(platform_, config);
+        engine_ = std::make_unique<Engine>(platform_, offscreen_config(packed_dir()));
         if (!engine_->ok()) return;
         engine_->set_max_ticks_per_frame(240);
-        auto main = std::make_unique<Main>(*engine_, Files(user.string(), packed_dir()));
-        main->log = [this](const std::string& line) { lines.push_back(line); };
-        root_ = static_cast<Main*>(engine_->tree().set_root(std::move(main)));
+        root_ = enter_root(*engine_, user.string(), packed_dir(), &lines);
         frame();
     }
     ~Person() { quit(); }

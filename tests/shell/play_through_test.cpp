@@ -35,18 +35,9 @@ struct SmallRun {
         platform.args = {"--test"};
         platform.features.push_back("software_gl");  // this machine's GL, as its platform reports it
         platform.usec = 1000000;
-        EngineConfig config;
-        config.window.width = 256;
-        config.window.height = 144;
-        config.window.hidden = true;
-        config.window.vsync = false;
-        config.window.resizable = false;
-        config.packed_dir = packed_dir();
-        engine = std::make_unique<Engine>(platform, config);
+        engine = std::make_unique<Engine>(platform, offscreen_config(packed_dir(), 256, 144));
         if (!engine->ok()) return;
-        auto main = std::make_unique<Main>(*engine, Files(user.path.string(), packed_dir()));
-        main->log = [this](const std::string& line) { lines.push_back(line); };
-        root = static_cast<Main*>(engine->tree().set_root(std::move(main)));
+        root = enter_root(*engine, user.path.string(), packed_dir(), &lines);
     }
     ~SmallRun() {
         if (engine) engine->tree().set_root(nullptr);

@@ -23,17 +23,10 @@ struct GameRun {
             int height = 180) {
         platform.args = std::move(args);
         platform.usec = 1000000;
-        EngineConfig config;
-        config.window.width = width;
-        config.window.height = height;
-        config.window.hidden = true;
-        config.window.vsync = false;
-        config.packed_dir = packed_dir();
-        engine = std::make_unique<Engine>(platform, config);
+        // Resizable: the hard-times tests change its size.
+        engine = std::make_unique<Engine>(platform, offscreen_config(packed_dir(), width, height, true));
         if (!engine->ok()) return;
-        auto main = std::make_unique<Main>(*engine, Files(folder.string(), packed_dir()));
-        main->log = [this](const std::string& line) { lines.push_back(line); };
-        root = static_cast<Main*>(engine->tree().set_root(std::move(main)));
+        root = enter_root(*engine, folder.string(), packed_dir(), &lines);
     }
     ~GameRun() {
         if (engine) engine->tree().set_root(nullptr);

@@ -81,23 +81,40 @@ inline FixedPlatform android_phone(int64_t memory = 3LL << 30, RendererKind kind
     return FixedPlatform::android(memory, kind);
 }
 
+// The window of an offscreen run of the real root: hidden, no vsync, reading `packed`.
+inline EngineConfig offscreen_config(const std::string& packed, int width = 1280, int height = 720,
+                                     bool resizable = false) {
+    EngineConfig config;
+    config.window.width = width;
+    config.window.height = height;
+    config.window.hidden = true;
+    config.window.vsync = false;
+    config.window.resizable = resizable;
+    config.packed_dir = packed;
+    return config;
+}
+
+// The real root on the per-user folder `user`, entered into the engine's tree; its log
+// lines go to `lines`, or nowhere. `prepare` runs before it enters the tree.
+inline Main* enter_root(Engine& engine, const std::string& user, const std::string& packed,
+                        std::vector<std::string>* lines, const std::function<void(Main&)>& prepare = {}) {
+    auto main = std::make_unique<Main>(engine, Files(user, packed));
+    main->log = [lines](const std::string& line) {
+        if (lines) lines->push_back(line);
+    };
+    if (prepare) prepare(*main);
+    return static_cast<Main*>(engine.tree().set_root(std::move(main)));
+}
+
 struct ShellRun {
     // `prepare` runs before the root enters the tree (hooks a test wants from the start).
     explicit ShellRun(FixedPlatform p, const std::function<void(Main&)>& prepare = {},
                       std::string packed = packed_dir())
         : platform(std::move(p)) {
         platform.usec = 1000000;  // the clock starts at 1 s, so no time reads as "none"
-        EngineConfig config;
-        config.window.hidden = true;
-        config.window.vsync = false;
-        config.window.resizable = false;
-        config.packed_dir = packed;
-        engine = std::make_unique<Engine>(platform, config);
+        engine = std::make_unique<Engine>(platform, offscreen_config(packed));
         if (!engine->ok()) return;
-        auto main = std::make_unique<Main>(*engine, Files(user.path.string(), packed));
-        main->log = [this](const std::string& line) { lines.push_back(line); };
-        if (prepare) prepare(*main);
-        root = static_cast<Main*>(engine->tree().set_root(std::move(main)));
+        root = enter_root(*engine, user.path.string(), packed, &lines, prepare);
     }
 
     bool ok() const { return engine && engine->ok() && root; }
