@@ -93,7 +93,6 @@ TEST(DuelProcesses, TwoGameClientsPlayADuelToItsEndOffscreenAndSilent) {
     ASSERT_TRUE(std::regex_search(served, m, std::regex("ZARVO_FINAL ([0-9a-f]{24}) \\[(\\d+), (\\d+)\\]\n")));
     const Score final_score{std::stoi(m[2]), std::stoi(m[3])};
     std::vector<std::string> seats;
-    const auto received = relay.bytes_down();
     for (int i = 0; i < 2; ++i) {
         const std::string out = clients[i]->out();
         std::smatch seat;
@@ -102,11 +101,12 @@ TEST(DuelProcesses, TwoGameClientsPlayADuelToItsEndOffscreenAndSilent) {
         // The three digits of the countdown before the second half, in order.
         EXPECT_NE(out.find("ZARVO_INTERVAL 3\nZARVO_INTERVAL 2\nZARVO_INTERVAL 1\n"), std::string::npos) << out;
         EXPECT_EQ(score_after(out, "ZARVO_RESULT "), final_score) << out;
-        const std::string frames = slurp(home / ("client" + std::to_string(i)) / "frames");
-        std::cout << "client " << i << ": " << frames << "client " << i << ": received "
-                  << (i < static_cast<int>(received.size()) ? received[i] : 0) << " bytes, "
-                  << (i < static_cast<int>(received.size()) ? received[i] / wall : 0.0) << " bytes/s\n";
+        std::cout << "client " << i << ": " << slurp(home / ("client" + std::to_string(i)) / "frames");
     }
+    // The relay knows links, not processes: one a client, unless a client joined again.
+    const auto received = relay.bytes_down();
+    for (size_t k = 0; k < received.size(); ++k)
+        std::cout << "link " << k << " received " << received[k] << " bytes, " << received[k] / wall << " bytes/s\n";
     std::cout << "wall time of the duel: " << wall << " s" << std::endl;
     std::sort(seats.begin(), seats.end());
     EXPECT_EQ(seats, (std::vector<std::string>{"0", "1"}));
