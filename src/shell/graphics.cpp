@@ -22,8 +22,8 @@ int Graphics::auto_level(bool gl, bool mobile, int64_t ram) {
 }
 
 int Graphics::recommended(const Platform& platform) {
-    // Without a graphics card the shadows and multisampling of the higher levels cost
-    // seconds a frame: such a machine plays at LOW unless the player picks another level.
+    // Without a graphics card the higher levels take about three times LOW's frame: such
+    // a machine plays at LOW unless the player picks another level.
     if (platform.has_feature("software_gl")) return LOW;
     return auto_level(compatibility(platform), platform.is_mobile(), platform.physical_memory());
 }
