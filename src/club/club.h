@@ -22,7 +22,7 @@
 #include "club/championship.h"
 #include "club/competitions.h"
 #include "base/random.h"
-#include "scene/venues.h"
+#include "club/venues.h"
 
 namespace zarvo {
 

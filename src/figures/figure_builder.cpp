@@ -181,7 +181,7 @@ Head details(Skeleton3D* sk, Node* model, const AppearanceProfile& p, bool compa
     hair->set("wet", rain);
     if (cut) {
         cut->material_override = hair;
-        cut->visibility_end = static_cast<float>(FigureBuilder::HAIR_LOD[size_t(level)]);
+        cut->visibility_end = DetailLevels::HAIR_LOD[size_t(level)];
         cut->cast_shadow = false;
     }
     out.hair = hair;
@@ -200,7 +200,7 @@ Head details(Skeleton3D* sk, Node* model, const AppearanceProfile& p, bool compa
     }
     if (MeshInstance3D* scalp = move_under(mesh_at(model, "Armature/Scalp"), head)) {
         auto m = FigureMaterials::make("scalp");
-        m->set("lod_end", static_cast<float>(FigureBuilder::HAIR_LOD[size_t(level)]));
+        m->set("lod_end", DetailLevels::HAIR_LOD[size_t(level)]);
         m->set("length_m", static_cast<float>(FigureBuilder::hair_length(p.cut) + 0.12 * p.groom.y));
         m->set("width_m", width);
         m->set("groom", p.groom);
@@ -214,7 +214,7 @@ Head details(Skeleton3D* sk, Node* model, const AppearanceProfile& p, bool compa
         m->set("temples", true);
         edges->material_override = m;
         edges->visible = level > 0;
-        edges->visibility_end = static_cast<float>(FigureBuilder::EDGE_LOD[size_t(level)]);
+        edges->visibility_end = DetailLevels::EDGE_LOD[size_t(level)];
         edges->cast_shadow = false;
         out.layers.push_back(m);
     }
@@ -499,8 +499,8 @@ bool FigureBuilder::actor(FigureHost& f, Color kit, int i, int number, int64_t p
         // 9. The mid mesh wears the same, from its level of detail on.
         for (size_t s = 0; s < 7; ++s)
             if (auto m = body->surface_material(s)) mid->set_surface_material(s, m);
-        body->visibility_end = static_cast<float>(BODY_LOD[size_t(level)]);
-        mid->visibility_begin = f.mobile_match() ? 0.0f : static_cast<float>(BODY_LOD[size_t(level)]);
+        body->visibility_end = DetailLevels::BODY_LOD[size_t(level)];
+        mid->visibility_begin = f.mobile_match() ? 0.0f : DetailLevels::BODY_LOD[size_t(level)];
         mid->set_surface_material(5, match_skin(f, kit, i, studio_player));
     }
     // 10. The figure render layer.

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/color.h"
+#include "base/detail_levels.h"
 #include "figures/figure_host.h"
 
 namespace zarvo {
@@ -21,10 +22,6 @@ class ShaderMaterial;
 class Skeleton3D;
 
 struct FigureBuilder {
-    // Shell tables by graphics level LOW..ULTRA, metres.
-    static constexpr std::array<double, 4> BODY_LOD = {4.2, 7.0, 10.5, 13.5};
-    static constexpr std::array<double, 4> HAIR_LOD = {2.6, 4.4, 6.75, 8.5};
-    static constexpr std::array<double, 4> EDGE_LOD = {1.8, 2.8, 4.65, 5.2};
     // Boot colour by match index modulo 4.
     static constexpr std::array<std::string_view, 4> BOOTS = {"0b1932", "f9fffb", "c2fb42", "ff6427"};
     static constexpr std::string_view NAVY = "0b1932", WHITE = "f9fffb", LIME = "c2fb42";

@@ -148,7 +148,7 @@ void Locomotion::pose(ActorRecord& a, const FigureHost& host, double speed, doub
     if (!host.compact() && a.root) {
         if (const Camera3D* cam = host.camera()) {
             const int level = std::clamp(host.quality(), 0, 3);
-            close = distance(cam->global_position(), a.root->global_position()) < BODY_LOD[size_t(level)] + 1;
+            close = distance(cam->global_position(), a.root->global_position()) < DetailLevels::BODY_LOD[size_t(level)] + 1;
         }
     }
     const double root_facing = facing(a.root);

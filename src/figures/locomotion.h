@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "base/detail_levels.h"
 #include "base/math3d.h"
 #include "figures/capture.h"
 
@@ -17,8 +18,6 @@ class FigureHost;
 struct ActorRecord;
 
 struct Locomotion {
-    // The shell's body detail distances by graphics level LOW..ULTRA, metres.
-    static constexpr std::array<double, 4> BODY_LOD = {4.2, 7.0, 10.5, 13.5};
     static constexpr double WALK_SPEED = 1.32;  // ground speed of Walk at rate 1, m/s
 
     // One frame of figure `a` in scene `host`: ground `speed` (m/s), `dt` (s since its

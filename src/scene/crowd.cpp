@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "scene/field.h"
-#include "scene/venues.h"
+#include "club/venues.h"
 
 namespace zarvo {
 

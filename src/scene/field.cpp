@@ -301,7 +301,7 @@ void Field::weather() {
         spray_mat = std::make_shared<ShaderMaterial>(rain_shader_);
     }
     auto r = std::make_unique<CpuParticles3D>("Rain");
-    r->amount = compact ? 160 : RAIN[size_t(level)];
+    r->amount = compact ? 160 : DetailLevels::RAIN[size_t(level)];
     r->lifetime = 0.82f;
     r->preprocess = compact ? 0.0f : 0.85f;
     r->emission_box_extents = compact ? Vec3{23, 0.25f, 17.4f} : Vec3{26, 0.25f, 20};
@@ -319,7 +319,7 @@ void Field::weather() {
     rain = add_child(std::move(r));
 
     auto s = std::make_unique<CpuParticles3D>("Spray");
-    s->amount = SPRAY[size_t(level)];
+    s->amount = DetailLevels::SPRAY[size_t(level)];
     s->lifetime = 0.54f;
     s->preprocess = 0.55f;
     s->emission_box_extents = {4, 0.6f, 4};

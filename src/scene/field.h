@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/color.h"
+#include "base/detail_levels.h"
 #include "base/math3d.h"
 #include "engine/core/platform.h"
 #include "engine/render/camera.h"
@@ -32,7 +33,7 @@
 #include "scene/sponsor.h"
 #include "scene/load_task.h"
 #include "scene/mobile_materials.h"
-#include "scene/venues.h"
+#include "club/venues.h"
 
 namespace zarvo {
 
@@ -44,11 +45,6 @@ class Field : public Node3D {
   public:
     // Graphics levels.
     static constexpr int LOW = 0, MEDIUM = 1, HIGH = 2, ULTRA = 3;
-    // The graphics tables the scene reads: rain particles and the body detail distance (m) by level.
-    static constexpr std::array<int, 4> RAIN = {560, 1450, 2850, 4600};
-    static constexpr std::array<float, 4> BODY_LOD = {4.2f, 7.0f, 10.5f, 13.5f};
-    // Spray particles by level.
-    static constexpr std::array<int, 4> SPRAY = {58, 122, 205, 315};
 
     static constexpr std::string_view NAVY = "0b1932";   // hoardings, steps, columns
     static constexpr std::string_view WHITE = "f9fffb";  // goal frames, circles, the ball

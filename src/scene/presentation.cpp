@@ -197,7 +197,7 @@ void Field::update_figures(double dt, const ReplayMotion* motion) {
     if (celebrating && !replay) joy.embrace(athletes);
     if (replay && referee && referee->root) motion->apply_actor(*referee, int(sim->players.size()));
     // Near-camera details within the body detail distance + 1 m.
-    const float lod = BODY_LOD[size_t(std::clamp(quality, LOW, ULTRA))] + 1;
+    const float lod = DetailLevels::BODY_LOD[size_t(std::clamp(quality, LOW, ULTRA))] + 1;
     const Vec3 cam = camera->position;
     for (ActorRecord& a : athletes) {
         if (!a.root) continue;

@@ -9,7 +9,7 @@
 #include "engine/render/label3d.h"
 #include "figures/strips.h"
 #include "scene/field.h"
-#include "scene/venues.h"
+#include "club/venues.h"
 
 namespace zarvo {
 

@@ -273,7 +273,7 @@ void Field::mobile_details() {
             r.node->visible = c.z > -r.edge + 4 || cam.y < r.height - 1;
         }
     }
-    const float D = BODY_LOD[size_t(std::clamp(quality, LOW, ULTRA))];
+    const float D = DetailLevels::BODY_LOD[size_t(std::clamp(quality, LOW, ULTRA))];
     auto detail = [&](ActorRecord& a) {
         if (!a.root) return;
         const Vec3 d = a.root->global_position() - cam;

@@ -45,8 +45,8 @@ void Graphics::configure(Viewport& viewport, int level, const Platform& platform
     level = clamp_level(level);
     const bool gl = compatibility(platform);
     const bool mobile = platform.is_mobile();
-    viewport.render_scale = SCALE[size_t(level)];
-    viewport.mesh_lod_threshold = MESH_DETAIL[size_t(level)];
+    viewport.render_scale = DetailLevels::SCALE[size_t(level)];
+    viewport.mesh_lod_threshold = DetailLevels::MESH_DETAIL[size_t(level)];
     switch (level) {
         case LOW: viewport.msaa = 1; break;
         case MEDIUM: viewport.msaa = gl ? 1 : 2; break;
@@ -55,7 +55,7 @@ void Graphics::configure(Viewport& viewport, int level, const Platform& platform
     }
     // The compatibility renderer has no screen-space pass: FXAA is left as it is there.
     if (!gl) viewport.fxaa = level == LOW || level == HIGH;
-    viewport.shadow_atlas_size = std::min(SHADOWS[size_t(level)], (mobile || gl) ? 2048 : 4096);
+    viewport.shadow_atlas_size = std::min(DetailLevels::SHADOWS[size_t(level)], (mobile || gl) ? 2048 : 4096);
     viewport.shadow_16_bits = level <= MEDIUM;
 }
 

@@ -7,13 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/detail_levels.h"
 #include "engine/core/platform.h"
 #include "engine/render/renderer3d.h"
 
 namespace zarvo {
 
 // What a level sets on the 3D view: the render scale, anti-aliasing, the directional
-// shadow atlas and the renderer's mesh detail threshold.
+// shadow atlas and the renderer's mesh detail threshold (DetailLevels holds the values).
 using Viewport = ViewportSettings;
 
 struct Graphics {
@@ -21,19 +22,13 @@ struct Graphics {
     static constexpr int MEDIUM = 1;
     static constexpr int HIGH = 2;
     static constexpr int ULTRA = 3;
-    static constexpr int LEVELS = 4;
+    static constexpr int LEVELS = DetailLevels::LEVELS;
     static constexpr int64_t LOW_MEMORY = 4294967296LL;  // 4 GiB: at most this is a small phone
 
     static constexpr std::array<std::string_view, LEVELS> LABELS = {"Baja", "Media", "Alta", "Ultra"};
     static constexpr std::array<std::string_view, LEVELS> HINTS = {
         "Menos carga y sombras simples", "Equilibrio entre detalle y fluidez",
         "Sombras dinámicas y pelo más denso", "Máximo detalle en primeros planos"};
-    static constexpr std::array<int, LEVELS> RAIN = {560, 1450, 2850, 4600};
-    static constexpr std::array<float, LEVELS> BODY_LOD = {4.2f, 7.0f, 10.5f, 13.5f};  // m
-    static constexpr std::array<float, LEVELS> HAIR_LOD = {2.6f, 4.4f, 6.75f, 8.5f};   // m
-    static constexpr std::array<float, LEVELS> SCALE = {0.69f, 0.84f, 1.0f, 1.0f};
-    static constexpr std::array<int, LEVELS> SHADOWS = {512, 1024, 2048, 4096};
-    static constexpr std::array<float, LEVELS> MESH_DETAIL = {3.2f, 2.0f, 1.0f, 0.7f};
 
     // The renderer runs the compatibility method (GLES without float targets).
     static bool compatibility(const Platform& platform);

@@ -7,7 +7,7 @@
 #include "base/utf8.h"
 #include "commentary/sound.h"
 #include "figures/strips.h"
-#include "scene/venues.h"
+#include "club/venues.h"
 #include "shell/controls_overlay.h"
 #include "shell/root_flow.h"
 #include "shell/ui.h"

@@ -8,7 +8,7 @@
 #include "club/competitions.h"
 #include "club/football_data.h"
 #include "figures/strips.h"
-#include "scene/venues.h"
+#include "club/venues.h"
 #include "shell/club_screens.h"
 #include "shell/match_flow.h"
 #include "shell/root_flow.h"

@@ -1,4 +1,4 @@
-#include "scene/venues.h"
+#include "club/venues.h"
 
 #include <gtest/gtest.h>
 
