@@ -11,6 +11,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/render/renderer3d.h"
+#include "offscreen_view.h"
 #include "figures/figure_builder.h"
 #include "figures/figure_materials.h"
 #include "scene/field.h"
@@ -127,22 +128,16 @@ BENCHMARK(BM_SeekAndApply)->Unit(benchmark::kMicrosecond);
 // One frame of a half-time replay slot drawn at 1280 × 720, the clip sampled and posed.
 void BM_ReplayFrame(benchmark::State& state) {
     use_build_assets();
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 0);
-    setenv("MESA_GLSL_VERSION_OVERRIDE", "330", 0);
-    SystemPlatform system;
-    EngineConfig c;
-    c.window.width = 1280;
-    c.window.height = 720;
-    c.window.vsync = false;
-    auto engine = std::make_unique<Engine>(system, c);
-    if (!engine->ok()) {
+    zarvo_test::OffscreenView view;
+    zarvo_test::ViewOptions o;
+    o.keep_pixels = false;
+    if (!view.open(o)) {
         state.SkipWithError("no GL context");
         return;
     }
-    auto renderer = std::make_unique<Renderer3D>(renderer_options(*engine->window(), system.renderer_kind()));
-    Node* root = engine->tree().set_root(std::make_unique<Node>("root"));
-    engine->set_scene_pass([&](const ScenePass& p) { renderer->render(engine->root(), p.width, p.height); });
+    Engine* engine = view.engine.get();
+    const SystemPlatform& system = view.platform;
+    Node* root = view.root;
     Match m = live_match();
     auto owned = std::make_unique<Field>(system, ZARVO_BINARY_DIR);
     owned->log = [](const std::string&) {};
@@ -179,8 +174,6 @@ void BM_ReplayFrame(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
     }
     state.SetLabel(iv.angle);
-    engine->tree().set_root(std::make_unique<Node>("empty"));
-    renderer.reset();
 }
 BENCHMARK(BM_ReplayFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 

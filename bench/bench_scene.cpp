@@ -16,6 +16,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/render/renderer3d.h"
+#include "offscreen_view.h"
 #include "figures/figure_builder.h"
 #include "figures/figure_materials.h"
 #include "scene/field.h"
@@ -58,24 +59,19 @@ void BM_BroadcastFrame(benchmark::State& state) {
     use_build_assets();
     const int level = int(state.range(0));
     const bool compact = state.range(1) != 0;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 0);
-    setenv("MESA_GLSL_VERSION_OVERRIDE", "330", 0);
-    SystemPlatform system;
     FixedPlatform device = compact ? FixedPlatform::android(3LL << 30, RendererKind::COMPATIBILITY) : FixedPlatform{};
-    EngineConfig c;
-    c.window.width = 1280;
-    c.window.height = 720;
-    c.window.vsync = false;
-    auto engine = std::make_unique<Engine>(system, c);
-    if (!engine->ok()) {
+    zarvo_test::OffscreenView view;
+    zarvo_test::ViewOptions o;
+    o.kind = device.renderer_kind();
+    o.keep_pixels = false;
+    if (!view.open(o)) {
         state.SkipWithError("no GL context");
         return;
     }
-    auto renderer = std::make_unique<Renderer3D>(renderer_options(*engine->window(), device.renderer_kind()));
+    Engine* engine = view.engine.get();
+    const std::unique_ptr<Renderer3D>& renderer = view.renderer;
     Graphics::configure(renderer->viewport, level, device);
-    Node* root = engine->tree().set_root(std::make_unique<Node>("root"));
-    engine->set_scene_pass([&](const ScenePass& p) { renderer->render(engine->root(), p.width, p.height); });
+    Node* root = view.root;
     Match m = kickoff_match();
     play_a_little(m, 600);
     auto owned = std::make_unique<Field>(device, ZARVO_BINARY_DIR);
@@ -107,8 +103,6 @@ void BM_BroadcastFrame(benchmark::State& state) {
     state.counters["triangles"] = double(renderer->stats().triangles);
     state.counters["figures"] = double(f->athletes.size() + (f->referee ? 1 : 0));
     state.SetLabel(compact ? "compact" : Graphics::LABELS[size_t(level)].data());
-    engine->tree().set_root(std::make_unique<Node>("empty"));
-    renderer.reset();
 }
 BENCHMARK(BM_BroadcastFrame)
     ->Args({0, 0})

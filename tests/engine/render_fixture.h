@@ -17,7 +17,7 @@
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer3d.h"
-#include "gl_test_env.h"
+#include "offscreen_view.h"
 
 namespace render_test {
 
@@ -36,36 +36,22 @@ inline int srgb8(float v) {
     return int(std::lround(e * 255.0f));
 }
 
-struct Rgb {
-    int r, g, b;
-};
+using Rgb = zarvo_test::Rgb;
 
-class RenderFixture : public ::testing::Test {
+class RenderFixture : public zarvo_test::OffscreenTest {
   protected:
     void SetUp() override {
-        EngineConfig c;
-        c.window.width = width;
-        c.window.height = height;
-        c.window.vsync = false;
-        c.window.resizable = false;
-        engine = std::make_unique<Engine>(platform, c);
-        ASSERT_TRUE(engine->ok()) << engine->error();
-        RendererOptions o = renderer_options(*engine->window(), kind);
-        o.max_texture_size = max_texture_size;
-        o.max_samples = max_samples;  // the GL's own limit, so the multisampled path runs here too
-        o.viewport.shadow_atlas_size = 1024;  // two splits of 512
-        renderer = std::make_unique<Renderer3D>(o);
-        root = engine->tree().set_root(std::make_unique<Node>("root"));
-        engine->set_scene_pass(
-            [this](const ScenePass& p) { renderer->render(engine->root(), p.width, p.height); });
-        engine->keep_frame_pixels(true);
+        zarvo_test::ViewOptions v;
+        v.width = width;
+        v.height = height;
+        v.kind = kind;
+        v.max_texture_size = max_texture_size;
+        v.max_samples = max_samples;  // the GL's own limit, so the multisampled path runs here too
+        v.shadow_atlas_size = 1024;   // two splits of 512
+        ASSERT_TRUE(open_view(v));
         camera = root->add_child(std::make_unique<Camera3D>());
         camera->environment = env;
         camera->make_current();
-    }
-    void TearDown() override {
-        if (engine) engine->tree().set_root(std::make_unique<Node>("empty"));
-        renderer.reset();
     }
 
     // ZARVO_RENDER_DUMP=folder writes every probed frame there as a PNG, for a look.
@@ -78,14 +64,7 @@ class RenderFixture : public ::testing::Test {
                 if (ch == '/' && &ch > name.data() + std::string(dir).size()) ch = '_';
             engine->capture_next_frame(name);
         }
-        engine->step_frame(1.0 / 60);
-        // A frame that leaves a GL error behind did something wrong even where the picture looks right.
-        for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError())
-            ADD_FAILURE() << "GL error 0x" << std::hex << e;
-    }
-    Rgb at(int x, int y) const {
-        const uint32_t p = engine->last_frame_pixels().at(x, y);
-        return {int(p >> 24), int((p >> 16) & 255), int((p >> 8) & 255)};
+        step();
     }
     // The pixel where a global point lands.
     Rgb at_point(Vec3 p) const {
@@ -116,11 +95,7 @@ class RenderFixture : public ::testing::Test {
         return m;
     }
 
-    SystemPlatform platform;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<Renderer3D> renderer;
     std::shared_ptr<Environment> env = std::make_shared<Environment>();
-    Node* root = nullptr;
     Camera3D* camera = nullptr;
     int frame_ = 0;
     int width = W, height = H;  // of the window; a derived fixture may change them in its constructor

@@ -16,7 +16,7 @@
 #include "engine/render/skinned_model.h"
 #include "figures/bone_layout.h"
 #include "figures/capture.h"
-#include "gl_test_env.h"
+#include "offscreen_view.h"
 
 namespace zarvo {
 namespace {
@@ -25,21 +25,10 @@ const std::string ASSETS = ZARVO_ASSETS_DIR;
 const std::string PREVIEWS = ZARVO_PREVIEW_DIR;
 constexpr int W = 1280, H = 720;
 
-class FigurePreview : public ::testing::Test {
+class FigurePreview : public zarvo_test::OffscreenTest {
   protected:
     void SetUp() override {
-        EngineConfig c;
-        c.window.width = W;
-        c.window.height = H;
-        c.window.vsync = false;
-        c.window.resizable = false;
-        engine = std::make_unique<Engine>(platform, c);
-        ASSERT_TRUE(engine->ok()) << engine->error();
-        RendererOptions o = renderer_options(*engine->window(), platform.renderer_kind());
-        renderer = std::make_unique<Renderer3D>(o);
-        root = engine->tree().set_root(std::make_unique<Node>("root"));
-        engine->set_scene_pass([this](const ScenePass& p) { renderer->render(engine->root(), p.width, p.height); });
-        engine->keep_frame_pixels(true);
+        ASSERT_TRUE(open_view());
         env->background = {0.32f, 0.36f, 0.4f, 1};
         env->ambient = {0.55f, 0.55f, 0.6f, 1};
         camera = root->add_child(std::make_unique<Camera3D>());
@@ -49,10 +38,6 @@ class FigurePreview : public ::testing::Test {
         auto* sun = root->add_child(std::make_unique<DirectionalLight3D>());
         sun->rotation = Quat::euler({-0.6f, 0.5f, 0});
         sun->energy = 0.9f;
-    }
-    void TearDown() override {
-        if (engine) engine->tree().set_root(std::make_unique<Node>("empty"));
-        renderer.reset();
     }
 
     // One figure of `model` at `at`, turned by `yaw`, showing only the body mesh `body`
@@ -95,8 +80,7 @@ class FigurePreview : public ::testing::Test {
 
     void sheet(const std::string& name) {
         const std::string path = PREVIEWS + "/" + name + ".png";
-        engine->capture_next_frame(path);
-        engine->step_frame(1.0 / 60);
+        step(1.0 / 60, path);
         EXPECT_TRUE(engine->last_capture_ok()) << path;
         std::printf("preview: %s\n", path.c_str());
     }
@@ -112,11 +96,7 @@ class FigurePreview : public ::testing::Test {
         return n;
     }
 
-    SystemPlatform platform;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<Renderer3D> renderer;
     std::shared_ptr<Environment> env = std::make_shared<Environment>();
-    Node* root = nullptr;
     Camera3D* camera = nullptr;
 };
 

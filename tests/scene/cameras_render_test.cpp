@@ -9,37 +9,22 @@
 
 #include "engine/core/engine.h"
 #include "engine/render/renderer3d.h"
-#include "gl_test_env.h"
+#include "offscreen_view.h"
 #include "scene_fixture.h"
 
 using namespace scene_test;
 
 namespace {
 
+using zarvo_test::OffscreenTest;
+using zarvo_test::Rgb;
+
 constexpr int W = 1280, H = 720;
 
-struct Rgb {
-    int r, g, b;
-};
-
-class CamerasRender : public ::testing::Test {
+class CamerasRender : public OffscreenTest {
   protected:
     void SetUp() override {
-        EngineConfig c;
-        c.window.width = W;
-        c.window.height = H;
-        c.window.vsync = false;
-        c.window.resizable = false;
-        engine = std::make_unique<Engine>(platform, c);
-        ASSERT_TRUE(engine->ok()) << engine->error();
-        renderer = std::make_unique<Renderer3D>(renderer_options(*engine->window(), platform.renderer_kind()));
-        root = engine->tree().set_root(std::make_unique<Node>("root"));
-        engine->set_scene_pass([this](const ScenePass& p) { renderer->render(engine->root(), p.width, p.height); });
-        engine->keep_frame_pixels(true);
-    }
-    void TearDown() override {
-        if (engine) engine->tree().set_root(std::make_unique<Node>("empty"));
-        renderer.reset();
+        ASSERT_TRUE(open_view());
     }
     Field* add(int quality) {
         auto f = field(platform, quality);
@@ -50,13 +35,8 @@ class CamerasRender : public ::testing::Test {
         std::filesystem::create_directories(dir);
         const std::string path = dir + "/" + name + ".png";
         engine->capture_next_frame(path);
-        engine->step_frame(1.0 / 60);
-        for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) ADD_FAILURE() << "GL error 0x" << std::hex << e;
+        step();
         std::printf("camera view: %s\n", path.c_str());
-    }
-    Rgb at(int x, int y) const {
-        const uint32_t p = engine->last_frame_pixels().at(std::clamp(x, 0, W - 1), std::clamp(y, 0, H - 1));
-        return {int(p >> 24), int((p >> 16) & 255), int((p >> 8) & 255)};
     }
     // Share of sampled pixels that differ from `c` by more than `tolerance` in any channel.
     double share_unlike(Rgb c, int tolerance) const {
@@ -70,11 +50,6 @@ class CamerasRender : public ::testing::Test {
             }
         return double(differ) / all;
     }
-
-    SystemPlatform platform;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<Renderer3D> renderer;
-    Node* root = nullptr;
 };
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/frame_capture.h"
 #include "engine/render/renderer3d.h"
-#include "gl_test_env.h"
+#include "offscreen_view.h"
 #include "scene/goal_net.h"
 #include "scene_fixture.h"
 
@@ -20,34 +20,17 @@ using namespace scene_test;
 
 namespace {
 
+using zarvo_test::OffscreenTest;
+using zarvo_test::Rgb;
+
 constexpr int W = 1280, H = 720;
 
-struct Rgb {
-    int r, g, b;
-    int min() const { return std::min(r, std::min(g, b)); }
-    int max() const { return std::max(r, std::max(g, b)); }
-};
-
-class DressingRender : public ::testing::Test {
+class DressingRender : public OffscreenTest {
   protected:
     void SetUp() override {
-        EngineConfig c;
-        c.window.width = W;
-        c.window.height = H;
-        c.window.vsync = false;
-        c.window.resizable = false;
-        engine = std::make_unique<Engine>(platform, c);
-        ASSERT_TRUE(engine->ok()) << engine->error();
-        renderer = std::make_unique<Renderer3D>(renderer_options(*engine->window(), platform.renderer_kind()));
-        root = engine->tree().set_root(std::make_unique<Node>("root"));
-        engine->set_scene_pass([this](const ScenePass& p) { renderer->render(engine->root(), p.width, p.height); });
-        engine->keep_frame_pixels(true);
+        ASSERT_TRUE(open_view());
         fonts = std::make_shared<FontLibrary>();
         fonts->load_default(ZARVO_PACKED_DIR);
-    }
-    void TearDown() override {
-        if (engine) engine->tree().set_root(std::make_unique<Node>("empty"));
-        renderer.reset();
     }
     Field* add_field(const Match& m, int venue, int quality) {
         auto f = field(platform, quality);
@@ -57,15 +40,7 @@ class DressingRender : public ::testing::Test {
         return raw;
     }
     void draw(const std::string& png = "") {
-        if (!png.empty()) engine->capture_next_frame(png);
-        engine->step_frame(1.0 / 60);
-        for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) ADD_FAILURE() << "GL error 0x" << std::hex << e;
-    }
-    Rgb at(int x, int y) const {
-        x = std::clamp(x, 0, W - 1);
-        y = std::clamp(y, 0, H - 1);
-        const uint32_t p = engine->last_frame_pixels().at(x, y);
-        return {int(p >> 24), int((p >> 16) & 255), int((p >> 8) & 255)};
+        step(1.0 / 60, png);
     }
     Rgb at_point(const Camera3D& cam, Vec3 p) const {
         const Vec2f c = cam.project_to_canvas(p);
@@ -101,11 +76,7 @@ class DressingRender : public ::testing::Test {
         return dir + "/" + name + ".png";
     }
 
-    SystemPlatform platform;
     std::shared_ptr<FontLibrary> fonts;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<Renderer3D> renderer;
-    Node* root = nullptr;
 };
 
 // Frames laid out three across at half size.

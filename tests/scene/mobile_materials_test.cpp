@@ -10,7 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/render/renderer3d.h"
 #include "engine/render/skinned_model.h"
-#include "gl_test_env.h"
+#include "offscreen_view.h"
 #include "scene/mobile_materials.h"
 #include "skinned_fixture.h"
 
@@ -33,33 +33,18 @@ std::vector<uint8_t> broadcast_glb() {
     return fixture::glb(doc, bin);
 }
 
-class WarmUp : public ::testing::Test {
+class WarmUp : public zarvo_test::OffscreenTest {
   protected:
     void SetUp() override {
-        EngineConfig c;
-        c.window.width = 64;
-        c.window.height = 64;
-        c.window.vsync = false;
-        c.window.gles = true;
-        engine = std::make_unique<Engine>(platform, c);
-        ASSERT_TRUE(engine->ok()) << engine->error();
+        zarvo_test::ViewOptions v;
+        v.width = v.height = 64;
+        v.gles = true;
+        v.kind = RendererKind::COMPATIBILITY;
+        v.keep_pixels = false;
+        ASSERT_TRUE(open_view(v));
         ASSERT_FALSE(epoxy_is_desktop_gl());
-        renderer = std::make_unique<Renderer3D>(renderer_options(*engine->window(), RendererKind::COMPATIBILITY));
-        root = engine->tree().set_root(std::make_unique<Node>("root"));
-        engine->set_scene_pass([this](const ScenePass& p) { renderer->render(engine->root(), p.width, p.height); });
     }
-    void TearDown() override {
-        if (engine) engine->tree().set_root(std::make_unique<Node>("empty"));
-        renderer.reset();
-    }
-    void frame() {
-        engine->step_frame(1.0 / 30);
-        for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) ADD_FAILURE() << "GL error 0x" << std::hex << e;
-    }
-    SystemPlatform platform;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<Renderer3D> renderer;
-    Node* root = nullptr;
+    void frame() { step(1.0 / 30); }
 };
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/render/renderer3d.h"
-#include "gl_test_env.h"
+#include "offscreen_view.h"
 #include "scene/interval.h"
 #include "scene_fixture.h"
 
@@ -17,33 +17,22 @@ using namespace scene_test;
 
 namespace {
 
+using zarvo_test::OffscreenTest;
+using zarvo_test::Rgb;
+
 constexpr int W = 1280, H = 720;
 constexpr double DT = 1.0 / 60;
 
-class ReplayRender : public ::testing::Test {
+class ReplayRender : public OffscreenTest {
   protected:
     void SetUp() override {
-        EngineConfig c;
-        c.window.width = W;
-        c.window.height = H;
-        c.window.vsync = false;
-        c.window.resizable = false;
-        engine = std::make_unique<Engine>(platform, c);
-        ASSERT_TRUE(engine->ok()) << engine->error();
-        renderer = std::make_unique<Renderer3D>(renderer_options(*engine->window(), platform.renderer_kind()));
-        root = engine->tree().set_root(std::make_unique<Node>("root"));
-        engine->set_scene_pass([this](const ScenePass& p) { renderer->render(engine->root(), p.width, p.height); });
-        engine->keep_frame_pixels(true);
+        ASSERT_TRUE(open_view());
         m.interval_enabled = true;
         auto f = field(platform, Field::HIGH);
         scene = root->add_child(std::move(f));
         scene->build(m, 2, {"d01c1f", "1f4fd0"});
         g.sim = &m;
         g.field = scene;
-    }
-    void TearDown() override {
-        if (engine) engine->tree().set_root(std::make_unique<Node>("empty"));
-        renderer.reset();
     }
     // Scripted play toward side 0's attacking goal: a run, a loose ball, a goal.
     void attack_and_score() {
@@ -99,10 +88,6 @@ class ReplayRender : public ::testing::Test {
         EXPECT_GT(contrast(), 40) << name;
     }
 
-    SystemPlatform platform;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<Renderer3D> renderer;
-    Node* root = nullptr;
     Match m = match(11);
     Field* scene = nullptr;
     Interval iv;

@@ -7,37 +7,25 @@
 #include "engine/render/renderer3d.h"
 #include "engine/render/skinned_model.h"
 #include "engine/render/texture.h"
-#include "gl_test_env.h"
+#include "offscreen_view.h"
 
 using namespace zarvo;
 
 namespace {
 
-class GlesContext : public ::testing::Test {
+class GlesContext : public zarvo_test::OffscreenTest {
   protected:
     void SetUp() override {
-        EngineConfig c;
-        c.window.width = 64;
-        c.window.height = 64;
-        c.window.vsync = false;
-        c.window.gles = true;
-        engine = std::make_unique<Engine>(platform, c);
-        ASSERT_TRUE(engine->ok()) << engine->error();
+        zarvo_test::ViewOptions v;
+        v.width = v.height = 64;
+        v.gles = true;
+        v.keep_pixels = false;
+        v.renderer = false;
+        v.shadow_atlas_size = 256;
+        ASSERT_TRUE(open_view(v));
         ASSERT_FALSE(epoxy_is_desktop_gl());
         ASSERT_EQ(engine->window()->glsl_header().rfind("#version 300 es", 0), 0u);
     }
-    void TearDown() override {
-        if (engine) engine->tree().set_root(std::make_unique<Node>("empty"));
-        renderer.reset();
-    }
-    void make_renderer(RendererKind kind) {
-        RendererOptions o = renderer_options(*engine->window(), kind);
-        o.viewport.shadow_atlas_size = 256;
-        renderer = std::make_unique<Renderer3D>(o);
-    }
-    SystemPlatform platform;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<Renderer3D> renderer;
 };
 
 }  // namespace
