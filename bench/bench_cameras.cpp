@@ -15,6 +15,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/render/renderer3d.h"
+#include "offscreen_view.h"
 #include "figures/figure_builder.h"
 #include "figures/figure_materials.h"
 #include "scene/field.h"
@@ -30,9 +31,6 @@ void use_build_assets() {
     static const bool ready = [] {
         FigureBuilder::set_asset_root(ZARVO_BINARY_DIR);
         FigureMaterials::set_folder(std::string(ZARVO_BINARY_DIR) + "/assets/shaders");
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 0);
-        setenv("MESA_GLSL_VERSION_OVERRIDE", "330", 0);
         return true;
     }();
     (void)ready;
@@ -44,28 +42,15 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-struct Window {
-    SystemPlatform system;
+struct Window : zarvo_test::OffscreenView {
     FixedPlatform device;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<Renderer3D> renderer;
-    Node* root = nullptr;
     bool open(int level) {
-        EngineConfig c;
-        c.window.width = 1280;
-        c.window.height = 720;
-        c.window.vsync = false;
-        engine = std::make_unique<Engine>(system, c);
-        if (!engine->ok()) return false;
-        renderer = std::make_unique<Renderer3D>(renderer_options(*engine->window(), device.renderer_kind()));
+        zarvo_test::ViewOptions o;
+        o.kind = device.renderer_kind();
+        o.keep_pixels = false;
+        if (!OffscreenView::open(o)) return false;
         Graphics::configure(renderer->viewport, level, device);
-        root = engine->tree().set_root(std::make_unique<Node>("root"));
-        engine->set_scene_pass([this](const ScenePass& p) { renderer->render(engine->root(), p.width, p.height); });
         return true;
-    }
-    ~Window() {
-        if (engine) engine->tree().set_root(std::make_unique<Node>("empty"));
-        renderer.reset();
     }
     // Wall seconds of one drawn frame; `cpu` gets the process's CPU seconds for it (every
     // thread, the software renderer's included), which a loaded machine disturbs far less.

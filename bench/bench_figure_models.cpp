@@ -10,6 +10,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/render/renderer3d.h"
+#include "offscreen_view.h"
 #include "engine/render/skinned_model.h"
 #include "figures/bone_layout.h"
 #include "figures/capture.h"
@@ -35,22 +36,18 @@ void BM_LoadMobile(benchmark::State& state) { load(state, "player_mobile.glb"); 
 void BM_LoadWide(benchmark::State& state) { load(state, "player_wide"); }
 
 void BM_Frame23Figures(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 0);
-    setenv("MESA_GLSL_VERSION_OVERRIDE", "330", 0);
-    SystemPlatform platform;
-    EngineConfig c;
-    c.window.width = 1280;
-    c.window.height = 720;
-    c.window.vsync = false;
-    Engine engine(platform, c);
+    zarvo_test::OffscreenView view;
+    zarvo_test::ViewOptions o;
+    o.keep_pixels = false;
+    const bool opened = view.open(o);
     FigureModel m = load_figure_model(ASSETS + "/footballer.glb");
-    if (!engine.ok() || !m.model) {
+    if (!opened || !m.model) {
         state.SkipWithError("no GL context or no model");
         return;
     }
-    Renderer3D renderer(renderer_options(*engine.window(), platform.renderer_kind()));
-    Node* root = engine.tree().set_root(std::make_unique<Node>("root"));
+    Engine& engine = *view.engine;
+    Renderer3D& renderer = *view.renderer;
+    Node* root = view.root;
     auto* cam = root->add_child(std::make_unique<Camera3D>());
     cam->position = {0, 9, 22};
     cam->look_at({0, 0, 0});

@@ -9,6 +9,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/render/renderer3d.h"
+#include "offscreen_view.h"
 #include "figure_fixture.h"
 #include "figures/figure_builder.h"
 #include "figures/figure_materials.h"
@@ -86,22 +87,17 @@ void BM_Build23(benchmark::State& state) {
 BENCHMARK(BM_Build23)->Unit(benchmark::kMillisecond);
 
 void BM_Frame23Low(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 0);
-    setenv("MESA_GLSL_VERSION_OVERRIDE", "330", 0);
     setup_assets();
-    SystemPlatform platform;
-    EngineConfig c;
-    c.window.width = 1280;
-    c.window.height = 720;
-    c.window.vsync = false;
-    Engine engine(platform, c);
-    if (!engine.ok()) {
+    zarvo_test::OffscreenView view;
+    zarvo_test::ViewOptions o;
+    o.keep_pixels = false;
+    if (!view.open(o)) {
         state.SkipWithError("no GL context");
         return;
     }
-    Renderer3D renderer(renderer_options(*engine.window(), platform.renderer_kind()));
-    Node* root = engine.tree().set_root(std::make_unique<Node>("root"));
+    Engine& engine = *view.engine;
+    Renderer3D& renderer = *view.renderer;
+    Node* root = view.root;
     auto* stage = root->add_child(std::make_unique<Node3D>("Stage"));
     auto* cam = root->add_child(std::make_unique<Camera3D>());
     cam->environment = std::make_shared<Environment>();
