@@ -58,8 +58,14 @@ TEST(Clips, TheRosterTableAndNameFile) {
             ++database_players;
             const RosterNameRow* row = PLAYERS.find(50000 + int64_t(team.id) * 32 + int64_t(k));
             ASSERT_NE(row, nullptr) << team.name << " " << k;
-            // The shirt surname is the name's second word, upper-cased.
-            EXPECT_NE(std::string(team.roster[k].name).find(std::string(row->clips[0].caption)), std::string::npos);
+            // The captions say the name's second word as a sentence: the surname alone, and
+            // the call on the ball.
+            const std::string name(team.roster[k].name);
+            const size_t a = name.find(' ');
+            ASSERT_NE(a, std::string::npos) << name;
+            const std::string surname = name.substr(a + 1, name.find(' ', a + 1) - a - 1);
+            EXPECT_EQ(row->clips[0].caption, surname + ".");
+            if (row->clip_count == 2) EXPECT_EQ(row->clips[1].caption, "Ahí está " + surname + ".");
             EXPECT_FALSE(row->surname.empty());
         }
     }

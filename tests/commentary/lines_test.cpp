@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 
 #include "base/utf8.h"
@@ -20,6 +21,9 @@ TEST(Bank, KeysLinesAndLengths) {
             EXPECT_GE(n, 6u) << e.key << ": " << l;
             EXPECT_LE(n, 78u) << e.key << ": " << l;
             EXPECT_EQ(l.find('<'), std::string::npos) << "placeholder in " << e.key;
+            // A caption is a sentence: it closes with its punctuation.
+            const char last = l.empty() ? ' ' : l.back();
+            EXPECT_TRUE(last == '.' || last == '!' || last == '?') << e.key << ": " << l;
         }
         lines += e.lines.size();
         EXPECT_EQ(bank_lines(e.key), &e.lines);
@@ -63,5 +67,24 @@ TEST(Bank, NameLinesCarryTheirNames) {
     for (const BankEntry& e : BANK) {
         if (e.key.find("tl_") == std::string::npos) continue;
         for (const std::string& l : e.lines) EXPECT_NE(l.find("Teluvia"), std::string::npos) << e.key;
+    }
+}
+
+TEST(Bank, ScoreLinesSayTheirScore) {
+    static const char* const WORDS[] = {"cero", "uno", "dos"};
+    for (int home = 0; home <= 2; ++home) {
+        for (int away = 0; away <= 2; ++away) {
+            const auto* lines = bank_lines("score" + std::to_string(home) + std::to_string(away));
+            if (!lines) continue;
+            for (std::string l : *lines) {
+                for (char& c : l) c = char(std::tolower(static_cast<unsigned char>(c)));
+                // Both numbers in words, or the 0-0 said as no goals; a winner named only when there is one.
+                const bool nil = home == 0 && away == 0 && l.find("sin goles") != std::string::npos;
+                EXPECT_TRUE(nil || (l.find(WORDS[home]) != std::string::npos && l.find(WORDS[away]) != std::string::npos))
+                    << l;
+                EXPECT_EQ(l.find("local") != std::string::npos, home > away) << l;
+                EXPECT_EQ(l.find("visita") != std::string::npos, away > home) << l;
+            }
+        }
     }
 }

@@ -1,9 +1,10 @@
 // Speaks the surname of every database player into audio/names.bin (MP3 clips one after
 // another, no header) and writes the roster-name table that points into it: a row for
 // every database player, person id 50000 + team × 32 + squad index. Each distinct
-// surname is spoken once and shared by the rows: clip 0 says the surname, clip 1 (rows of
-// the first eleven of a squad) a name call on the ball. Rows have 4 or 7 elements and
-// every clip is at least 100 bytes and inside the file; any other shape stops the build.
+// surname is spoken once and shared by the rows: clip 0 says the surname ("Rivas."),
+// clip 1 (rows of the first eleven of a squad) a name call on the ball ("Ahí está
+// Rivas."). Rows have 4 or 7 elements and every clip is at least 100 bytes and inside
+// the file; any other shape stops the build.
 //
 //   make_name_clips <names.bin> <table.cpp> [cache folder]
 #include <atomic>
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
     for (const TeamRow& team : Atlas::rows()) {
         for (const RosterEntry& e : team.roster) {
             const std::string s = second_word(e.name);
-            if (!s.empty()) texts[s] = {s, "Ahí está " + s};
+            if (!s.empty()) texts[s] = {s + ".", "Ahí está " + s + "."};
         }
     }
     std::vector<std::pair<std::string, int>> order;  // (surname, variation), file order
