@@ -65,7 +65,9 @@ TEST(Clips, TheRosterTableAndNameFile) {
             ASSERT_NE(a, std::string::npos) << name;
             const std::string surname = name.substr(a + 1, name.find(' ', a + 1) - a - 1);
             EXPECT_EQ(row->clips[0].caption, surname + ".");
-            if (row->clip_count == 2) EXPECT_EQ(row->clips[1].caption, "Ahí está " + surname + ".");
+            if (row->clip_count == 2) {
+                EXPECT_EQ(row->clips[1].caption, "Ahí está " + surname + ".");
+            }
             EXPECT_FALSE(row->surname.empty());
         }
     }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "claims.h"
 #include "commentary/broadcast.h"
 #include "commentary/tones.h"
 #include "narrator_rig.h"
@@ -196,22 +199,36 @@ TEST(EventCommentary, GoalCryAndCoda) {
     EXPECT_EQ(e.a().booth->coda, "ofclub0_");  // the first goal of a club under its own name
     EXPECT_EQ(e.a().recent_songs.size(), 1u);
 
-    // Four goals in a row: the styles avoid the last three, and the fallback never offers
-    // "strike" without a special shot nor "finish" without a decisive goal.
+    // Goal after goal from 2-0 to 13-0, each by a new scorer: the styles avoid the last
+    // three, the fallback never offers "strike" without a special shot nor "finish"
+    // without a decisive goal, and whatever cry comes says nothing that a lead growing
+    // past the first goal contradicts (no opening goal, no answer, no great strike).
+    std::set<std::string> heard;
     for (int g = 0; g < 12; ++g) {
         e.m.score = {2 + g, 0};
-        e.m.goal_ordinal = 0;
+        e.m.goal_ordinal = 1;
+        e.m.last = 1 + g % 10;
         e.a().next.reset();
         const std::vector<std::string> before(e.a().recent_songs.begin(), e.a().recent_songs.end());
         e.event("stop:¡GOL!");
         ASSERT_TRUE(e.a().next);
         const std::string style = e.a().next->key.substr(5);
+        heard.insert(style);
         for (const auto& r : before) EXPECT_NE(style, r);
         EXPECT_NE(style, "strike");
         EXPECT_NE(style, "finish");
-        EXPECT_EQ(e.a().booth->coda.substr(0, 4) == "more" || e.a().booth->coda == "ofclub0_", true)
-            << e.a().booth->coda;
+        zarvo::testing::Moment at;
+        at.before = {1 + g, 0};
+        at.after = e.m.score;
+        at.side = 0;
+        for (const std::string& line : *bank_lines(e.a().next->key)) {
+            const unsigned wrong = zarvo::testing::contradicted(zarvo::testing::claims_of(line), at);
+            EXPECT_EQ(wrong, 0u) << line << " at " << at.describe() << ": " << zarvo::testing::claim_names(wrong);
+        }
+        const std::string coda = e.a().booth->coda;
+        EXPECT_TRUE(coda == "more" || coda == "ofclub0_") << coda;
     }
+    EXPECT_GE(heard.size(), 5u);  // the fallback has reached beyond the three preferred cries
 
     // A penalty goal of the shoot-out: the pen_goal line and the crowd, no cry, no coda.
     Events s;

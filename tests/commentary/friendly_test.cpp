@@ -1,6 +1,7 @@
 // A whole friendly between two computer sides, narrated with --broadcast-log.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -35,6 +36,7 @@ TEST(Friendly, TheBroadcastLogHasOneLinePerSpokenClip) {
     a.play(2080);
     a.start_game(m.rainy, {"Atlético Río", "Sol Andino"}, &squads, 0);
     int started = 0, goals = 0;
+    std::array<int, 2> read_at{-1, -1};  // half and minute of the first sponsor read
     double last_start = -1.0;
     for (int tick = 0; tick < 60 * 200 && !m.finished; ++tick) {
         const int before = m.score[0] + m.score[1];
@@ -49,6 +51,8 @@ TEST(Friendly, TheBroadcastLogHasOneLinePerSpokenClip) {
         if (a.narrator->playing() && a.starting_at != last_start) {
             last_start = a.starting_at;
             ++started;
+            const auto read = a.played.find("tl_play_a");
+            if (read != a.played.end() && read->second.at == last_start) read_at = {m.half, m.minute()};
         }
     }
     a.ambient(false);
@@ -85,7 +89,10 @@ TEST(Friendly, TheBroadcastLogHasOneLinePerSpokenClip) {
     EXPECT_EQ(logged, started);
     EXPECT_GT(logged, 20);
     EXPECT_EQ(keys.count("scorer@1003"), 0u);
-    EXPECT_LE(keys["tl_play_a"], 1);   // the first sponsor read at most once
+    EXPECT_EQ(keys["tl_play_a"], 1);  // the first sponsor read, once, in the first half's open play
+    EXPECT_EQ(read_at[0], 0);
+    EXPECT_GE(read_at[1], 7);
+    EXPECT_LT(read_at[1], 42);
     EXPECT_EQ(keys["a_tl_end_a"], 1);  // the closing read after the whistle
     EXPECT_EQ(keys["start"], 1);
 }
