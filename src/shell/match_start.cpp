@@ -469,6 +469,9 @@ bool MatchFlow::match_tap(const std::string& id) {
             drill = k - '0';
             begin("drill");
         }
+    } else if (id == "cancel_load") {
+        // Only the loading screen carries it; the dispatcher hands it on from there alone.
+        if (current_screen() == "loading") cancel_loading();
     } else if (id == "pause") {
         sim().paused = true;
         go("pause");

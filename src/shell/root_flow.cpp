@@ -6,6 +6,7 @@
 
 #include "commentary/sound.h"
 #include "engine/render/skinned_model.h"
+#include "figures/figure_builder.h"
 #include "figures/strips.h"
 #include "scene/field.h"
 #include "shell/match_replays.h"
@@ -146,13 +147,15 @@ class SceneField final : public MatchField {
     void celebrate() override {
         if (node_) node_->celebrate();
     }
-    // Not in the scene yet: the substitutes' figures.
     int scorer() const override { return node_ ? node_->joy.scorer : -1; }
     int goal_net_active() const override { return node_ ? node_->goal_net.active : 0; }
     void clear_goal_net() override {
         if (node_) node_->goal_net.clear();
     }
-    void replace_actor(int, int64_t, int) override {}
+    // The substitute's own figure at once, in the replaced man's place and kit.
+    void replace_actor(int index, int64_t person, int number) override {
+        if (node_) FigureBuilder::replace_actor(node_->host(), index, person, number);
+    }
 
   private:
     Main& root_;

@@ -260,7 +260,7 @@ void SettingsScreens::startup(UI& ui) const {
     ui.label(60 + word + 24, 400, "FC", 110, UI::LIME, 2);
     const int step = root_.programs ? std::max(root_.programs->step, 0) : 0;
     const int shown = std::min(step, int(MobileMaterials::LABELS.size()) - 1);
-    ui.label(64, 566, MobileMaterials::LABELS[size_t(shown)], 22, UI::WHITE, 1);
+    ui.label(64, 566, MobileMaterials::LABELS[size_t(shown)], 23, UI::WHITE, 1);
     for (int i = 0; i < 3; ++i) {
         ui.box(64 + 156.f * float(i), 588, 144, 8, i <= step ? UI::LIME : UI::CARD, 4);
     }

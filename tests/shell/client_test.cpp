@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
+#include "shell/crash_guard.h"
+#include "shell/root_flow.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -403,6 +407,72 @@ TEST(Client, TheStartUpWarmUpTakesFourFramesWithNoButton) {
     EXPECT_NE(line, run.lines.end());
     run.frame();
     EXPECT_FALSE(run.ui().hits.empty());  // the cover, from the frame after
+}
+
+TEST(Client, CancellingAPacedLoadReturnsToTheMenuTheMatchCameFrom) {
+    // The mobile renderer: no start-up warm-up, the cover at once; paced loading is on.
+    ShellRun run(android_phone());
+    ASSERT_TRUE(run.ok());
+    Main& root = *run.root;
+    ASSERT_FALSE(root.programs);
+    const std::filesystem::path marker = run.user.path / MatchStart::MARKER;
+    auto finger = [&](InputType type, Vec2f at) {
+        InputEvent e;
+        e.type = type;
+        e.pos = at;
+        run.engine->inject(e);
+    };
+    struct Case {
+        const char* menu;   // where the match is started from
+        const char* start;  // the id that starts it
+        bool back_key;      // the back key, else a finger on "Cancelar"
+    };
+    const Case cases[] = {
+        {"quick", "start", false}, {"quick", "start", true}, {"practice", "drill0", true}, {"practice", "drill2", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + (c.back_key ? " back key" : " Cancelar"));
+        root.tap(c.menu);
+        ASSERT_EQ(root.current_screen(), c.menu);
+        root.tap(c.start);
+        ASSERT_EQ(root.current_screen(), "loading");
+        // Loader frames until a resource is on its way from the loader's thread.
+        for (int i = 0; i < 60 && root.loading->pending.empty(); ++i) run.frame();
+        EXPECT_FALSE(root.loading->pending.empty());
+        EXPECT_TRUE(root.field);
+        EXPECT_TRUE(std::filesystem::exists(marker));  // the crash guard is armed while it loads
+        if (c.back_key) {
+            InputEvent e;
+            e.type = InputType::KEY_DOWN;
+            e.key = KEY_BACK;
+            run.engine->inject(e);
+        } else {
+            const auto log = run.draw_logged();
+            ASSERT_EQ(run.ui().hits.size(), 1u);
+            const Hit cancel = run.ui().hits[0];
+            EXPECT_EQ(cancel.id, "cancel_load");
+            const DrawEntry* text = find_text(log, "Cancelar");
+            ASSERT_TRUE(text);
+            EXPECT_TRUE(cancel.rect.contains({text->shape[0] + 1, text->shape[1] - 1}));
+            const Vec2f at{cancel.rect.x + cancel.rect.w / 2, cancel.rect.y + cancel.rect.h / 2};
+            finger(InputType::TOUCH_DOWN, at);
+            finger(InputType::TOUCH_UP, at);
+        }
+        EXPECT_EQ(root.current_screen(), c.menu);
+        EXPECT_FALSE(root.loading->active());
+        EXPECT_TRUE(root.loading->pending.empty());
+        EXPECT_FALSE(root.field);
+        EXPECT_FALSE(root.flow->field);
+        EXPECT_FALSE(std::filesystem::exists(marker));
+        EXPECT_NE(root.notice, MatchFlow::LOAD_FAILED);
+        // The abandoned request is collected by the frames that follow; nothing is left.
+        for (int i = 0; i < 1000 && !root.loading->detached.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            run.frame();
+        }
+        EXPECT_TRUE(root.loading->detached.empty());
+        run.frame();
+        EXPECT_EQ(root.current_screen(), c.menu);
+    }
 }
 
 TEST(Client, FocusLossPausesAnOfflineMatchOnly) {

@@ -191,7 +191,9 @@ TEST(SettingsScreens, TheStartUpScreenFollowsTheWarmUp) {
         const auto log = run.draw_logged();
         ASSERT_TRUE(run.root->programs);
         EXPECT_TRUE(run.ui().hits.empty());
-        EXPECT_TRUE(find_text(log, captions[step])) << step;
+        const DrawEntry* caption = find_text(log, captions[step]);
+        ASSERT_TRUE(caption) << step;
+        EXPECT_EQ(caption->size, 23) << step;
         EXPECT_TRUE(find_text(log, "ZARVO"));
         EXPECT_TRUE(find_text(log, "FC"));
         int lime = 0, segments = 0;
