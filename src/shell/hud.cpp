@@ -211,9 +211,11 @@ void Hud::hud(UI& ui) const {
         return;
     }
     if (m.incoming(s)) {
+        // In the drill goal's place: drawn over it where both show, opaque so that the goal
+        // doesn't show through.
         const bool queued = m.buffered && m.tick <= m.buffered->expires;
-        ui.box(960, 80, 300, 44, DARK, 10);
-        ui.label(972, 109, queued ? "Jugada preparada" : "Al primer toque", 19, UI::LIME, 1, 276, 1);
+        ui.box(1008, 80, 252, 44, root_.mode == "drill" ? DARK.with_alpha(1.0f) : DARK, 10);
+        ui.label(1020, 109, queued ? "Jugada preparada" : "Al primer toque", 19, UI::LIME, 1, 228, 1);
     }
     ui.show_controls = true;
     if (!tracked && ui.touch) ui.touch->sync(attack, m.penalty);
@@ -315,8 +317,9 @@ void Hud::name_cards(UI& ui, const Match& m, int s, int a) const {
 
 void Hud::ai_captions(UI& ui, const Match& m) const {
     if (root_.opening_ad <= 0) {
-        ui.box(880, 80, 380, 40, DARK, 10);
-        ui.label(892, 106, "IA vs. IA    /    " + difficulty_name(m.diff), 17, UI::LIME, 1, 356, 1);
+        // Right of the caption strip, like the drill goal.
+        ui.box(1008, 80, 252, 44, DARK, 10);
+        ui.label(1018, 108, "IA vs. IA    /    " + difficulty_name(m.diff), 17, UI::LIME, 1, 232, 1);
     }
     if (m.freeze > 0 || m.penalty) return;
     const bool loose = m.owner < 0;
@@ -377,16 +380,18 @@ void Hud::opening_brand(UI& ui) const {
     const double t = root_.opening_ad;
     const double s = std::clamp(t / 0.38, 0.0, 1.0);
     const double slide = s * s * (3 - 2 * s);
-    const float top = float(std::round(18 - 95 * (1 - slide)));
+    // Level with the scoreboard, its lower edge above the caption strip and the boxes
+    // right of it (y 80 on).
+    const float top = float(std::round(16 - 95 * (1 - slide)));
     const bool online = root_.mode == "online";
-    const float left = online ? 656 : 718, width = online ? 395 : 435, height = 68;
+    const float left = online ? 686 : 718, width = online ? 395 : 435, height = 64;
     ui.box(left, top, width, height, Color::hex("061525f7"), 9);
     ui.box(left, top, 162, height, Color::hex("c40014"), 9);
     const float logo_h = float(137 / logo_aspect());
     ui.image(LOGO, {left + 12, top + (height - logo_h) / 2, 137, logo_h});
-    ui.label(left + 174, top + 24, "PRESENTA", 13, UI::LIME, 1);
+    ui.label(left + 174, top + 23, "PRESENTA", 13, UI::LIME, 1);
     const std::string& slogan = SLOGANS[size_t(std::max(0, root_.sponsor_round) % 4)];
-    ui.label(left + 174, top + 50, slogan, 20, UI::WHITE, 1, width - 189);
+    ui.label(left + 174, top + 47, slogan, 20, UI::WHITE, 1, width - 189);
     const float length = float((width - 179) * std::clamp(t / 4.8, 0.0, 1.0));
     if (length > 0) ui.box(left + 168, top + height - 8, length, 2, Color::hex("e6303d"), 1);
 }

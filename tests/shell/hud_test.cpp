@@ -405,10 +405,10 @@ TEST(MatchHud, OpeningBannerSlidesOut) {
         float left, top, line;
     };
     const Case cases[] = {
-        {4.8, "quick", 718, 18, 256},
-        {2.4, "quick", 718, 18, 128},
-        {0.1, "quick", 718, -61, float(256 * 0.1 / 4.8)},
-        {4.8, "online", 656, 18, 216},
+        {4.8, "quick", 718, 16, 256},
+        {2.4, "quick", 718, 16, 128},
+        {0.1, "quick", 718, -63, float(256 * 0.1 / 4.8)},
+        {4.8, "online", 686, 16, 216},
     };
     for (const Case& c : cases) {
         h.root().mode = c.mode;
@@ -418,7 +418,7 @@ TEST(MatchHud, OpeningBannerSlidesOut) {
         ASSERT_TRUE(banner) << c.t;
         EXPECT_FLOAT_EQ(banner->shape[0], c.left);
         EXPECT_FLOAT_EQ(banner->shape[1], c.top) << c.t;
-        EXPECT_FLOAT_EQ(banner->shape[3], 68);
+        EXPECT_FLOAT_EQ(banner->shape[3], 64);
         const DrawEntry* line = find_box(log, Color::hex("e6303d").to_rgba8());
         ASSERT_TRUE(line);
         EXPECT_NEAR(line->shape[2], c.line, 0.01) << c.t;

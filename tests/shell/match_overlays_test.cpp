@@ -13,6 +13,7 @@
 #include "shell/match_replays.h"
 #include "shell/root_flow.h"
 #include "shell_fixture.h"
+#include "simulation/referee.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ std::vector<std::string> ids(const UI& ui) {
 // (x, y, z) to the canvas point (400 + x, 300 + z); points with x < −50 lie behind it.
 struct StageField : MatchField {
     bool small = false;
+    int celebrating = -1;
     std::map<int, Vec3> roots;
     void prepare(const FieldSetup&) override {}
     std::vector<LoadTask> plan(const Match&, int, const std::array<std::string, 2>&) override { return {}; }
@@ -62,7 +64,7 @@ struct StageField : MatchField {
     void intro(double, double) override {}
     void training_camera(int) override {}
     void mobile_details() override {}
-    int scorer() const override { return -1; }
+    int scorer() const override { return celebrating; }
     int goal_net_active() const override { return 0; }
     void clear_goal_net() override {}
     bool rain_emitting() const override { return false; }
@@ -430,6 +432,258 @@ TEST(ReplayOverlay, GoalCardAndProgress) {
     o.root().mode = "online";
     o.draw();
     EXPECT_TRUE(o.run.ui().hits.empty());
+}
+
+// ---- Layout of the whole HUD ----
+
+// One thing the HUD or the controls overlay draws, as the player sees it: a box with what
+// lies inside it, a free-standing text or picture, or a round control.
+struct Element {
+    std::string name;
+    Rect r;
+    bool round = false;  // r is then the circle's bounding square
+    bool box = false;
+};
+
+bool inside(const Rect& a, const Rect& b) {  // a within b, edges shared
+    constexpr float E = 0.5f;
+    return a.x >= b.x - E && a.y >= b.y - E && a.x + a.w <= b.x + b.w + E && a.y + a.h <= b.y + b.h + E;
+}
+bool same(const Rect& a, const Rect& b) {
+    return std::fabs(a.x - b.x) < 0.5f && std::fabs(a.y - b.y) < 0.5f && std::fabs(a.w - b.w) < 0.5f &&
+           std::fabs(a.h - b.h) < 0.5f;
+}
+bool overlap(const Element& a, const Element& b) {
+    constexpr float E = 0.5f;  // touching edges are no overlap
+    if (a.round && b.round) {
+        const float dx = (a.r.x + a.r.w / 2) - (b.r.x + b.r.w / 2), dy = (a.r.y + a.r.h / 2) - (b.r.y + b.r.h / 2);
+        return std::sqrt(dx * dx + dy * dy) < a.r.w / 2 + b.r.w / 2 - E;
+    }
+    if (a.round || b.round) {
+        const Element& c = a.round ? a : b;
+        const Rect& q = a.round ? b.r : a.r;
+        const float cx = c.r.x + c.r.w / 2, cy = c.r.y + c.r.h / 2;
+        const float nx = std::clamp(cx, q.x, q.x + q.w), ny = std::clamp(cy, q.y, q.y + q.h);
+        return std::hypot(cx - nx, cy - ny) < c.r.w / 2 - E;
+    }
+    return std::min(a.r.x + a.r.w, b.r.x + b.r.w) - std::max(a.r.x, b.r.x) > E &&
+           std::min(a.r.y + a.r.h, b.r.y + b.r.h) - std::max(a.r.y, b.r.y) > E;
+}
+
+// The elements of a draw: boxes and pictures not inside another box (a full-screen dimming
+// is the backdrop, not a box); texts that stand inside no box, at their measured extent; the
+// controls' discs inside their rims. Each is named by its first text, else by its picture.
+std::vector<Element> elements(const UI& ui, const std::vector<DrawEntry>& hud, const std::vector<DrawEntry>& touch) {
+    std::vector<Element> all;
+    std::vector<size_t> order;  // where each of `all` and `texts` stands in the drawing
+    std::vector<std::pair<Rect, std::string>> texts;
+    std::vector<size_t> text_order;
+    auto text_rect = [&](const DrawEntry& e) {
+        const Font& f = e.face == 0 ? ui.font : e.face == 1 ? ui.bold : ui.italic;
+        const float w = f.valid() ? f.measure(e.text, e.size) : 0.6f * e.size * float(e.text.size());
+        float x = e.shape[0];
+        if (e.width > 0 && e.align == 1) x += (e.width - w) / 2;
+        if (e.width > 0 && e.align == 2) x += e.width - w;
+        return Rect{x, e.shape[1] - 0.75f * e.size, w, 0.95f * e.size};
+    };
+    size_t at = 0;
+    for (const auto* log : {&hud, &touch}) {
+        for (const DrawEntry& e : *log) {
+            ++at;
+            if (e.kind == "box" || e.kind == "rect" || e.kind == "image") {
+                const Rect r{e.shape[0], e.shape[1], e.shape[2], e.shape[3]};
+                if (r.w >= 1280 && r.h >= 720) continue;
+                const bool round = log == &touch;
+                all.push_back({e.kind == "image" ? e.text : "", r, round, round || e.kind != "image"});
+                order.push_back(at);
+            } else if (e.kind == "text" && !e.text.empty()) {
+                texts.push_back({text_rect(e), e.text});
+                text_order.push_back(at);
+            }
+        }
+    }
+    std::vector<Element> out;
+    for (size_t i = 0; i < all.size(); ++i) {
+        bool part = false;
+        for (size_t j = 0; j < all.size() && !part; ++j)
+            part = j != i && all[j].box && inside(all[i].r, all[j].r) && !same(all[i].r, all[j].r);
+        if (part) continue;
+        Element e = all[i];
+        for (size_t k = 0; k < texts.size(); ++k) {
+            if (text_order[k] > order[i] && inside(texts[k].first, e.r)) {
+                e.name = texts[k].second;
+                break;
+            }
+        }
+        if (e.name.empty()) e.name = "box";
+        out.push_back(e);
+    }
+    for (const auto& [r, t] : texts) {
+        bool held = false;
+        for (const Element& e : all) held |= e.box && inside(r, e.r);
+        if (!held) out.push_back({t, r, false, false});
+    }
+    return out;
+}
+
+TEST(HudLayout, NoTwoThingsTheHudDrawsOverlapInAnyState) {
+    // Where a box is drawn over another on purpose: the first-time prompt over the drill's
+    // goal, in the same place.
+    const std::vector<std::pair<std::string, std::string>> layered = {{"Al primer toque", "Pases   "}};
+    struct State {
+        std::string name;
+        std::function<void(OverlayRun&)> set;
+        std::vector<std::string> shown;  // texts that must be drawn, so the state is the one meant
+    };
+    auto caption = [](OverlayRun& o, bool sponsored) {
+        Audio& audio = *o.root().audio_node;
+        audio.caption = "Este partido llega gracias a Teluvia, fibra hasta tu casa.";  // the bank's longest
+        audio.until = audio.speak_clock + 100;
+        audio.enabled = audio.narrate = true;
+        audio.sponsored = sponsored;
+    };
+    BookingRecord booking;
+    booking.id = 14;
+    booking.gesture = Rules::CHEST;
+    booking.draw = 0.83;
+    booking.span = 2.48;
+    booking.length = 5.88;
+    booking.mode = Rules::SECOND_YELLOW;
+    const std::vector<State> states = {
+        {"live",
+         [&](OverlayRun& o) {
+             o.root().opening_ad = 2.4;  // the opening banner over the first seconds
+             caption(o, true);
+             o.root().visitors[1].shirt = 2;
+             o.m().owner = 12;  // a visitor with a shirt number carries: both name cards
+         },
+         {"PRESENTA", "ATACAS  →"}},
+        {"online",
+         [&](OverlayRun& o) {
+             o.root().mode = "online";
+             o.root().opening_ad = 2.4;
+             caption(o, true);
+         },
+         {"PRESENTA", "EN LÍNEA   /   1"}},
+        {"watched",
+         [&](OverlayRun& o) {
+             o.root().watch = true;
+             caption(o, false);
+             o.m().owner = 3;
+         },
+         {"IA vs. IA    /    Profesional"}},
+        {"first_time_prompt",
+         [&](OverlayRun& o) {
+             caption(o, false);
+             o.m().receiver = o.m().active[0];
+         },
+         {"Al primer toque"}},
+        {"drill",
+         [&](OverlayRun& o) {
+             o.root().mode = "drill";
+             o.root().drill = 0;
+             o.m().done_pass = 2;
+             caption(o, false);
+             o.m().receiver = o.m().active[0];
+         },
+         {"Pases   2 / 5", "Al primer toque"}},
+        {"penalty",
+         [&](OverlayRun& o) {
+             caption(o, false);
+             o.m().penalty = true;
+             o.m().pen_side = 0;
+         },
+         {"Penal   ·   Apunta y tira"}},
+        {"booking",
+         [&](OverlayRun& o) {
+             caption(o, false);
+             o.m().booking = booking;
+             o.m().freeze = booking.length - 2.0;
+         },
+         {"TIRO LIBRE   /   SEGUNDA AMARILLA"}},
+        {"goal_scene",
+         [&](OverlayRun& o) {
+             caption(o, false);
+             o.m().score = {1, 0};
+             o.m().freeze = 5;
+             o.m().banner = "¡GOL!";
+             o.m().last = 9;
+             o.field->celebrating = 9;
+         },
+         {"¡GOL!    /    ATLÉTICO NORTE"}},
+        {"replay",
+         [&](OverlayRun& o) {
+             o.replays->replay = true;
+             o.replays->state.angle = "SEGUIMIENTO";
+             o.replays->state.progress = 0.4;
+             o.replays->state.current = ReplayCard{1, 37, "Visita 9", {1, 2}};
+         },
+         {"REPETICIÓN"}},
+        {"half_time",
+         [&](OverlayRun& o) {
+             o.replays->show = true;
+             o.m().interval_left = 22.85;
+             o.replays->state.stage = "start";
+             o.replays->state.clips = 1;
+             o.replays->state.possession = 55;
+         },
+         {"AL DESCANSO"}},
+        {"half_time_replay",
+         [&](OverlayRun& o) {
+             o.replays->show = true;
+             o.m().interval_left = 17.85;
+             ReplayView& v = o.replays->state;
+             o.m().score = {1, 0};
+             v.stage = "replay";
+             v.slot = 0;
+             v.clips = 1;
+             v.progress = 0.3;
+             v.angle = "TRIBUNA";
+             v.current = ReplayCard{0, 12, "Local 9", {1, 0}};
+             v.comment = "ht_tied";
+         },
+         {"LA JUGADA", "REPETICIÓN    /    01   DE   01"}},
+        {"half_time_count",
+         [&](OverlayRun& o) {
+             o.replays->show = true;
+             o.m().interval_left = 2.5;
+             ReplayView& v = o.replays->state;
+             v.stage = "count";
+             v.count = 3;
+             v.progress = 0.5;
+         },
+         {"3"}},
+    };
+    for (const State& st : states) {
+        SCOPED_TRACE(st.name);
+        OverlayRun o;
+        ASSERT_TRUE(o.run.ok());
+        st.set(o);
+        o.draw();  // the controls overlay takes the state of this draw
+        std::vector<DrawEntry> touch;
+        ControlsOverlay& c = *o.run.ui().touch;
+        c.draw_log = &touch;
+        c.request_redraw();
+        const auto hud = o.draw();
+        c.draw_log = nullptr;
+        if (!c.is_visible()) touch.clear();
+        for (const std::string& t : st.shown) EXPECT_TRUE(find_text(hud, t)) << t;
+        const std::vector<Element> found = elements(o.run.ui(), hud, touch);
+        for (size_t i = 0; i < found.size(); ++i) {
+            for (size_t j = i + 1; j < found.size(); ++j) {
+                const Element &a = found[i], &b = found[j];
+                if (!overlap(a, b)) continue;
+                bool meant = false;
+                for (const auto& [over, under] : layered)
+                    meant |= (a.name.starts_with(over) && b.name.starts_with(under)) ||
+                             (b.name.starts_with(over) && a.name.starts_with(under));
+                EXPECT_TRUE(meant) << "\"" << a.name << "\" (" << a.r.x << ", " << a.r.y << ", " << a.r.w << ", "
+                                   << a.r.h << ") overlaps \"" << b.name << "\" (" << b.r.x << ", " << b.r.y << ", "
+                                   << b.r.w << ", " << b.r.h << ")";
+            }
+        }
+        o.picture("hud_layout_" + st.name);
+    }
 }
 
 // ---- Substitution screen ----
