@@ -10,7 +10,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "shell/controls_overlay.h"
 #include "shell/crash_guard.h"
+#include "shell/match_replays.h"
+#include "shell/root_flow.h"
 
 namespace zarvo::testing {
 namespace {
@@ -291,10 +294,34 @@ TEST(Acceptance, TheAndroidProfileWithTouchControlsPacedLoadingAndTheCrashGuard)
         keep_marker();
         ASSERT_EQ(p.screen(), "match");
         p.play(7.0, 1.0 / 30.0);
-        // A thumb on the stick, then the shot button.
-        p.touch({170, 560}, 0.6, 0);
-        p.touch({1130, 600}, 0.2, 1);
+        // Live play with the controls on screen: no stoppage, goal scene, replay or intro.
+        auto live = [&] {
+            const Main& r = p.root();
+            const Match& m = *r.match;
+            const MatchReplays* iv = r.flow->interval.get();
+            return m.freeze <= 0 && !m.penalty && r.intro_left <= 0 && !(iv && (iv->active() || iv->quick())) &&
+                   r.ui->touch->is_visible();
+        };
+        p.play(30.0, 1.0 / 30.0, live);
+        ASSERT_TRUE(live());
+        // A thumb on the stick, held and pushed up and to the right for the picture.
+        InputEvent thumb;
+        thumb.type = InputType::TOUCH_DOWN;
+        thumb.pos = {170, 560};
+        thumb.finger = 0;
+        p.engine().inject(thumb);
+        p.play(0.2, 1.0 / 30.0);
+        thumb.type = InputType::TOUCH_DRAG;
+        thumb.pos = {225, 520};
+        p.engine().inject(thumb);
+        p.play(0.3, 1.0 / 30.0);
+        EXPECT_TRUE(live()) << "the touch-controls picture shows live play";
         p.snap("touch_controls");
+        thumb.type = InputType::TOUCH_UP;
+        p.engine().inject(thumb);
+        p.frame();
+        // Then the shot button.
+        p.touch({1130, 600}, 0.2, 1);
     }
     ASSERT_FALSE(armed.empty()) << "the match build arms the crash guard";
     std::ofstream(marker, std::ios::binary) << armed;
