@@ -273,7 +273,9 @@ TEST(Acceptance, TheAndroidProfileWithTouchControlsPacedLoadingAndTheCrashGuard)
         Person p("6_android", android_phone(3LL << 30, RendererKind::COMPATIBILITY), user.path);
         ASSERT_TRUE(p.ok());
         EXPECT_TRUE(p.root().compact_profile());
-        p.play(3.0, 1.0 / 30.0, [&] { return p.screen() == "home"; });
+        // The start-up warm-up first, then the cover once its opening animation has run.
+        p.play(3.0, 1.0 / 30.0, [&] { return p.screen() == "home" && !p.root().programs; });
+        p.play(1.0, 1.0 / 30.0);
         p.snap("cover");
         p.tap("quick", true);
         p.tap("format");
@@ -302,24 +304,28 @@ TEST(Acceptance, TheAndroidProfileWithTouchControlsPacedLoadingAndTheCrashGuard)
             return m.freeze <= 0 && !m.penalty && r.intro_left <= 0 && !(iv && (iv->active() || iv->quick())) &&
                    r.ui->touch->is_visible();
         };
-        p.play(30.0, 1.0 / 30.0, live);
-        ASSERT_TRUE(live());
-        // A thumb on the stick, held and pushed up and to the right for the picture.
+        // A thumb on the stick, held and pushed up and to the right for the picture; should
+        // play stop meanwhile (the ball out, a foul), the thumb lifts and tries again.
         InputEvent thumb;
-        thumb.type = InputType::TOUCH_DOWN;
-        thumb.pos = {170, 560};
         thumb.finger = 0;
-        p.engine().inject(thumb);
-        p.play(0.2, 1.0 / 30.0);
-        thumb.type = InputType::TOUCH_DRAG;
-        thumb.pos = {225, 520};
-        p.engine().inject(thumb);
-        p.play(0.3, 1.0 / 30.0);
-        EXPECT_TRUE(live()) << "the touch-controls picture shows live play";
-        p.snap("touch_controls");
-        thumb.type = InputType::TOUCH_UP;
-        p.engine().inject(thumb);
-        p.frame();
+        bool held_live = false;
+        for (int attempt = 0; attempt < 8 && !held_live; ++attempt) {
+            p.play(30.0, 1.0 / 30.0, live);
+            thumb.type = InputType::TOUCH_DOWN;
+            thumb.pos = {170, 560};
+            p.engine().inject(thumb);
+            p.play(0.2, 1.0 / 30.0);
+            thumb.type = InputType::TOUCH_DRAG;
+            thumb.pos = {225, 520};
+            p.engine().inject(thumb);
+            p.play(0.3, 1.0 / 30.0);
+            held_live = live();
+            if (held_live) p.snap("touch_controls");
+            thumb.type = InputType::TOUCH_UP;
+            p.engine().inject(thumb);
+            p.frame();
+        }
+        EXPECT_TRUE(held_live) << "the touch-controls picture shows live play";
         // Then the shot button.
         p.touch({1130, 600}, 0.2, 1);
     }
