@@ -260,8 +260,8 @@ float Celebration::move_actor(ActorRecord& a, const PlayerState& p, int i, doubl
                             sstep(path->arrival - 0.61f, path->arrival - 0.04f, time));
     }
     const float yaw = lerp_angle(current, target, 1 - std::exp(-15 * float(dt)));
+    // The figure's `yaw` stays the facing that locomotion saw last, so it banks into this turn.
     a.root->rotation = Quat::axis_angle({0, 1, 0}, yaw);
-    a.yaw = yaw;
     return len2(velocity);
 }
 

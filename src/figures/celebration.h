@@ -82,7 +82,8 @@ class Celebration {
     // his `ordinal`-th goal (1 or more).
     void select_style(int64_t identity, int club_id, int ordinal);
     // Places and turns figure `a` (player i, state p) along its path; returns the speed
-    // for the locomotion pose. A player without a path is left to the Match.
+    // for the locomotion pose, which reads the turn from the root. A player without a path
+    // is left to the Match.
     float move_actor(ActorRecord& a, const PlayerState& p, int i, double dt) const;
     // Eye aim of player i (x toward his left, y up).
     Vec2f gaze(int i) const;

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "figure_fixture.h"
+#include "figures/locomotion.h"
+#include "figures/skeleton_table.h"
 #include "simulation/match.h"
 
 namespace zarvo {
@@ -235,6 +238,93 @@ TEST(Choreography, PlacementAlongThePaths) {
     ASSERT_EQ(t.buddies.size(), 2u);
     EXPECT_EQ(t.buddies[0], 2);
     EXPECT_EQ(t.buddies[1], 4);
+}
+
+float wrapped(float a) {
+    return std::remainder(a, 6.2831853f);
+}
+
+float yaw_of_root(const Node3D& n) {
+    return n.rotation.to_euler().y;
+}
+
+// The y angle of the rotation `from`⁻¹ × `to`: how much further `to` turns about the vertical.
+float extra_yaw(Quat from, Quat to) {
+    return (from.conjugate() * to).normalized().to_euler().y;
+}
+
+TEST(Choreography, RunInsBankIntoTheirTurnsAndTurnTheNeck) {
+    // Two team-mates come from behind the scorer (at (0, −20), running toward +x, whose left
+    // is −y) and bow out to his sides while he turns to them; a third stands off and stays
+    // facing the match's way.
+    struct Case {
+        const char* who;
+        Vec2 from;
+        bool turns;  // his path curves (or he turns on the spot toward the scorer)
+    } cases[] = {
+        {"buddy from behind on the right", {-5, -17}, true},
+        {"buddy from behind on the left", {-9, -21.5}, true},
+        {"the scorer turning to his buddies", {0, -20}, true},
+        {"a team-mate standing off", {-12, -8}, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.who);
+        Match g = goal_state();
+        g.players[9].v = {3, 0};
+        g.players[5].p = {-5, -17};
+        g.players[6].p = {-9, -21.5};
+        g.players[4].p = {-12, -8};
+        Celebration c;
+        c.advance(g, 0.016);
+        ASSERT_EQ(c.buddies.size(), 2u);
+        int i = 4;
+        for (int j : {5, 6, 9})
+            if (g.players[size_t(j)].p.x == k.from.x && g.players[size_t(j)].p.y == k.from.y) i = j;
+        const PlayerState& p = g.players[size_t(i)];
+        TestHost host;
+        PosedFigure fig(host), flat(host);  // `flat` sees no turn, as if its yaw were always overwritten
+        const float start = std::atan2(float(p.face.x), float(p.face.y));
+        for (PosedFigure* f : {&fig, &flat}) {
+            f->a.root->rotation = Quat::axis_angle({0, 1, 0}, start);
+            f->a.yaw = start;
+        }
+        const double dt = 1.0 / 60;
+        float bank = 0, before = start, most_turn = 0, most_stride = 0, most_neck = 0;
+        for (int frame = 1; frame <= 200; ++frame) {
+            c.time = float(frame * dt);
+            const float speed = c.move_actor(fig.a, p, i, dt);
+            c.move_actor(flat.a, p, i, dt);
+            flat.a.yaw = yaw_of_root(*flat.a.root);
+            for (PosedFigure* f : {&fig, &flat}) {
+                f->a.sk->skeleton.reset_pose();  // as the packaged clips, which key every bone
+                Locomotion::pose(f->a, host, speed, dt, 0, 0);
+            }
+            // The turn rate as seen from the root, and the bank it leads to (as in play).
+            const float now = yaw_of_root(*fig.a.root);
+            const float turn = std::clamp(wrapped(now - before) / float(dt), -6.0f, 6.0f);
+            before = now;
+            bank += (-0.043f * turn * std::min(speed / 5, 1.0f) - bank) * std::min(1.0f, float(8 * dt));
+            ASSERT_NEAR(fig.a.stride, bank, 1e-3) << "frame " << frame;
+            ASSERT_NEAR(flat.a.stride, 0, 1e-6);
+            // The neck turns 0.041 rad per rad/s of turn further than without the turn.
+            const float neck = extra_yaw(flat.a.sk->skeleton.pose_rotation(bones::NECK),
+                                         fig.a.sk->skeleton.pose_rotation(bones::NECK));
+            EXPECT_NEAR(neck, 0.041f * turn, 0.004f + 0.15f * std::fabs(0.041f * turn)) << "frame " << frame;
+            if (std::fabs(turn) > std::fabs(most_turn)) most_turn = turn;
+            most_stride = std::max(most_stride, float(std::fabs(fig.a.stride)));
+            most_neck = std::max(most_neck, std::fabs(neck));
+        }
+        std::printf("%s: turn up to %.2f rad/s, bank %.3f rad, neck %.3f rad\n", k.who, most_turn, most_stride,
+                    most_neck);
+        if (k.turns) {
+            EXPECT_GT(std::fabs(most_turn), 0.3f);
+            EXPECT_GT(most_stride, 0.005f);
+            EXPECT_GT(most_neck, 0.01f);
+        } else {
+            EXPECT_LT(most_stride, 1e-4f);
+            EXPECT_LT(most_neck, 1e-4f);
+        }
+    }
 }
 
 }  // namespace
