@@ -532,15 +532,8 @@ bool FigureBuilder::actor(FigureHost& f, Color kit, int i, int number, int64_t p
     label->rotation = Quat::axis_angle({0, 1, 0}, HALF_TURN);
     Label3D* num = chest->add_child(std::move(label));
 
-    // 14. Contact shadow.
-    if (!studio_player && !f.sun_shadows()) {
-        if (auto quad = f.footprint()) {
-            auto shadow = std::make_unique<MeshInstance3D>("Footprint");
-            shadow->mesh = quad;
-            shadow->cast_shadow = false;
-            root->add_child(std::move(shadow));
-        }
-    }
+    // 14. Contact shadow: 0.97 m across the shoulders by 0.66 m front to back.
+    if (!studio_player && !f.sun_shadows()) f.footprint(root, {0.97f, 0.66f});
 
     // 15. The record.
     ActorRecord a;

@@ -105,8 +105,9 @@ class FigureHost {
     virtual bool sun_shadows() const = 0;
     // The node figures are built under.
     virtual Node3D* joint() = 0;
-    // The contact-shadow quad mesh and its material.
-    virtual std::shared_ptr<Mesh> footprint() = 0;
+    // A soft contact-shadow quad of size.x by size.y metres (along the parent's x and z),
+    // just above the ground under `parent`; null in a scene without contact shadows.
+    virtual MeshInstance3D* footprint(Node3D* parent, Vec2f size) = 0;
     // Match figures by match index, and the referee.
     virtual std::vector<ActorRecord>& athletes() = 0;
     virtual std::optional<ActorRecord>& referee() = 0;

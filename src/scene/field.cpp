@@ -57,7 +57,7 @@ class FieldHost final : public FigureHost {
     std::map<std::string, std::shared_ptr<Material>>& boot_materials() override { return f_.boot_materials; }
     bool sun_shadows() const override { return !f_.compact && f_.sun && f_.sun->shadow_enabled; }
     Node3D* joint() override { return &f_; }
-    std::shared_ptr<Mesh> footprint() override { return f_.footprint_mesh(); }
+    MeshInstance3D* footprint(Node3D* parent, Vec2f size) override { return f_.footprint(parent, size); }
     std::vector<ActorRecord>& athletes() override { return f_.athletes; }
     std::optional<ActorRecord>& referee() override { return f_.referee; }
     double clock() const override { return f_.clock; }

@@ -51,7 +51,6 @@ class TestHost : public FigureHost {
     std::map<std::string, std::shared_ptr<Material>> boots;
     Node3D world{"Field"};
     Camera3D* cam = nullptr;
-    std::shared_ptr<Mesh> shadow_mesh;
     std::vector<ActorRecord> players;
     std::optional<ActorRecord> official;
 
@@ -73,7 +72,7 @@ class TestHost : public FigureHost {
     bool sun_shadows() const override { return shadows; }
     Node3D* joint_node = &world;  // where figures go; a rendering test points it into its scene
     Node3D* joint() override { return joint_node; }
-    std::shared_ptr<Mesh> footprint() override { return shadow_mesh; }
+    MeshInstance3D* footprint(Node3D*, Vec2f) override { return nullptr; }
     std::vector<ActorRecord>& athletes() override { return players; }
     std::optional<ActorRecord>& referee() override { return official; }
     double clock() const override { return time; }

@@ -717,6 +717,66 @@ TEST(FieldFigures, FiguresAndPlayersOfOtherCountsAreSkippedNotReadOutOfRange) {
     SUCCEED();
 }
 
+TEST(FieldFigures, ContactShadowQuadsOfTheFiguresAndTheBall) {
+    FixedPlatform desktop, phone = FixedPlatform::android(3LL << 30, RendererKind::COMPATIBILITY);
+    struct Case {
+        const char* scene;
+        bool mobile;
+        int quality;
+        bool figures;  // the figures stand on contact shadows (no sun shadows)
+    } cases[] = {
+        {"full profile at LOW", false, Field::LOW, true},
+        {"compact profile", true, Field::LOW, true},
+        {"full profile at MEDIUM, whose sun casts shadows", false, Field::MEDIUM, false},
+    };
+    // The box of a quad node in the frame of `frame` (the figure's root, or the scene).
+    auto box = [](const MeshInstance3D& q, const Node3D& frame) {
+        Aabb out;
+        const Aabb b = q.mesh->bounds();
+        const Transform t = frame.global_inverse() * q.global_transform();
+        for (int c = 0; c < 8; ++c)
+            out.expand(t.xform({c & 1 ? b.max.x : b.min.x, c & 2 ? b.max.y : b.min.y, c & 4 ? b.max.z : b.min.z}));
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        Match m = match(5);
+        auto f = field(c.mobile ? phone : desktop, c.quality, c.mobile);
+        f->build(m, 0, {"d01c1f", "1f4fd0"});
+        std::vector<const ActorRecord*> figures;
+        for (const ActorRecord& a : f->athletes) figures.push_back(&a);
+        ASSERT_TRUE(f->referee);
+        figures.push_back(&*f->referee);
+        ASSERT_EQ(figures.size(), 11u);
+        for (const ActorRecord* a : figures) {
+            ASSERT_NE(a->root, nullptr);
+            int found = 0;
+            for (size_t k = 0; k < a->root->child_count(); ++k) {
+                auto* q = dynamic_cast<MeshInstance3D*>(a->root->child(k));
+                if (!q || q->name() != "Footprint") continue;
+                ++found;
+                const Aabb b = box(*q, *a->root);
+                EXPECT_NEAR(b.max.x - b.min.x, 0.97f, 1e-4f);  // across the shoulders
+                EXPECT_NEAR(b.max.z - b.min.z, 0.66f, 1e-4f);  // front to back
+                EXPECT_NEAR(b.min.y, 0.021f, 1e-5f);           // just above the lawn
+                EXPECT_NEAR(b.max.y, 0.021f, 1e-5f);
+                EXPECT_NEAR(b.center().x, 0, 1e-4f);
+                EXPECT_NEAR(b.center().z, 0, 1e-4f);
+                EXPECT_FALSE(q->cast_shadow);
+                EXPECT_EQ(q->material_override, f->contact_material());
+            }
+            EXPECT_EQ(found, c.figures ? 1 : 0) << "figure " << a->identity;
+        }
+        // The compact ball's shadow is a footprint too: 0.47 × 0.43 at the same height.
+        if (!f->compact) continue;
+        ASSERT_NE(f->shadow, nullptr);
+        const Aabb b = box(*f->shadow, *f);
+        EXPECT_NEAR(b.max.x - b.min.x, 0.47f, 1e-4f);
+        EXPECT_NEAR(b.max.z - b.min.z, 0.43f, 1e-4f);
+        EXPECT_NEAR(b.min.y, 0.021f, 1e-5f);
+    }
+}
+
 TEST(FieldFigures, CompactBodySwitchKeepsItsBodyBetweenNineAndTenMetres) {
     FixedPlatform phone = FixedPlatform::android(3LL << 30, RendererKind::COMPATIBILITY);
     Match m = match(11);
