@@ -54,6 +54,7 @@ std::shared_ptr<ShaderMaterial> MobileMaterials::world(int kind, Color paint) co
     auto m = make(shaders_, "turf_mobile");
     m->set("surface_kind", kind);
     m->set("color", paint);
+    if (kind == 6) m->blend = BlendMode::ALPHA;  // lettering: only the letters cover
     return m;
 }
 

@@ -37,7 +37,8 @@ class MobileMaterials {
     // `packed_dir` holds assets/ (the shaders under assets/shaders, the models).
     explicit MobileMaterials(std::string packed_dir, std::shared_ptr<ShaderLibrary> shaders = nullptr);
 
-    // A new material of the world shader with "surface_kind" = kind and "color" = paint.
+    // A new material of the world shader with "surface_kind" = kind and "color" = paint;
+    // the nameplate's (kind 6) blends, so that only its letters cover what stands behind.
     std::shared_ptr<ShaderMaterial> world(int kind, Color paint = {1, 1, 1, 1}) const;
     // A new material of the world shader with no kind set: the compact lawn.
     std::shared_ptr<ShaderMaterial> lawn() const;

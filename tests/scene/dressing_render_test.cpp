@@ -76,8 +76,18 @@ class DressingRender : public OffscreenTest {
         return dir + "/" + name + ".png";
     }
 
+    FixedPlatform phone = FixedPlatform::android(3LL << 30, RendererKind::COMPATIBILITY);
     std::shared_ptr<FontLibrary> fonts;
 };
+
+// The first node named `name` in `root`'s subtree that is a T.
+template <class T>
+T* find_named(Node* root, std::string_view name) {
+    if (auto* t = dynamic_cast<T*>(root); t && root->name() == name) return t;
+    for (size_t i = 0; i < root->child_count(); ++i)
+        if (T* f = find_named<T>(root->child(i), name)) return f;
+    return nullptr;
+}
 
 // Frames laid out three across at half size.
 struct Sheet {
@@ -214,4 +224,43 @@ TEST_F(DressingRender, BackNetAndSideNetRippleSequences) {
         draw();
         EXPECT_LT(changed(cleared, engine->last_frame_pixels()), 50);
     }
+}
+
+TEST_F(DressingRender, CompactNameplateShowsTheVenueNameNotAFlatBoard) {
+    // The phone's profile: the compatibility renderer and the compact scene.
+    make_renderer(RendererKind::COMPATIBILITY);
+    Match m = match(11);
+    auto owned = field(phone, Field::LOW, true);
+    owned->fonts = fonts;
+    Field* f = root->add_child(std::move(owned));
+    f->build(m, 0, {"d01c1f", "1f4fd0"});
+    ASSERT_TRUE(f->compact);
+    f->update(1.0 / 60);
+    MeshInstance3D* plate = find_named<MeshInstance3D>(f, "Nameplate");
+    ASSERT_NE(plate, nullptr);
+    // Square in front of it, 7 m out on the pitch side.
+    const Transform t = plate->global_transform();
+    const Vec3 centre = t.origin, across = normalized(t.basis.x), out = normalized(t.basis.z);
+    Camera3D* cam = f->camera;
+    cam->position = centre + out * 7 + Vec3{0, 0.4f, 0};
+    cam->look_at(centre);
+    const std::string path = view_path("dressing_compact_nameplate");
+    draw(path);
+    std::printf("compact nameplate: %s\n", path.c_str());
+    const Aabb b = plate->mesh->bounds();
+    const float half_w = b.extents().x, half_h = b.extents().y;
+    // Over the board: lime letters on the navy hoarding, not one lime block.
+    auto lime = [](Rgb c) { return c.g > 150 && c.r > 110 && c.b < 110; };
+    int letters = 0, all = 0;
+    for (int i = 1; i < 40; ++i)
+        for (int j = 1; j < 10; ++j) {
+            const Vec3 p = centre + across * (half_w * (float(i) / 20 - 1)) + Vec3{0, half_h * (float(j) / 5 - 1), 0};
+            letters += lime(at_point(*cam, p));
+            ++all;
+        }
+    EXPECT_GT(letters, all / 20) << "no lettering";
+    EXPECT_LT(letters, all * 3 / 5) << "a flat board";
+    // Below the letters' baseline the hoarding shows.
+    const Rgb foot = at_point(*cam, centre + Vec3{0, -0.93f * half_h, 0});
+    EXPECT_FALSE(lime(foot)) << foot.r << " " << foot.g << " " << foot.b;
 }

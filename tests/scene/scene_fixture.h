@@ -7,6 +7,7 @@
 #include "engine/core/platform.h"
 #include "figures/figure_builder.h"
 #include "figures/figure_materials.h"
+#include "figures/strips.h"
 #include "scene/field.h"
 #include "simulation/match.h"
 
@@ -14,9 +15,11 @@ namespace scene_test {
 
 using namespace zarvo;
 
-// The figure builder reads the packaged models and shaders of the build folder.
+// The figure builder and the lettering pen read the packaged models, letters and shaders
+// of the build folder, as the game's root points them there.
 inline const bool FIGURE_ASSETS_READY = [] {
     FigureBuilder::set_asset_root(ZARVO_PACKED_DIR);
+    Strips::set_asset_root(ZARVO_PACKED_DIR);
     FigureMaterials::set_folder(std::string(ZARVO_PACKED_DIR) + "/assets/shaders");
     return true;
 }();

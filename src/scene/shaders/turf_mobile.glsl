@@ -45,9 +45,10 @@ void fragment() {
         ALBEDO = c * 1.6;
         return;
     } else if (surface_kind == 6) {
-        vec4 a = texture(artwork, UV);
+        // Lettering: the pen's first line fills the top quarter of its print, its coverage
+        // in the red channel; the board between the letters lets the hoarding show.
         ALBEDO = c * 1.2;
-        ALPHA = a.a;
+        ALPHA = texture(artwork, vec2(UV.x, UV.y * 0.25)).r;
         return;
     }
     ALBEDO = c * sky_light(n);
