@@ -52,6 +52,30 @@ const Gesture& gesture() {
     return g;
 }
 
+// The goal camera stays this far on the pitch side of both goal lines, so that it never
+// stands in a goal, against a post or behind the net.
+constexpr float GOAL_LINE_CLEARANCE = 0.4f;  // m
+
+// The goal camera's angle on its orbit of `radius` about `centre` (the camera at
+// centre + radius × (sin a, ·, cos a)): `angle` itself when the camera stands on the pitch
+// side there; else the nearer end, on either side, of the stretch of the orbit behind the
+// goal line. That stretch is centred on the line's normal; of its two ends the one nearer
+// to `middle` (an angle fixed for the celebration) is taken, so the camera keeps to one
+// side of the goal for the whole celebration instead of jumping across it. NaN when the
+// whole orbit lies behind the line.
+float clear_orbit(const Match& m, Vec3 centre, float radius, float angle, float middle) {
+    const float limit = float(m.w) - GOAL_LINE_CLEARANCE;
+    const float x = centre.x + radius * std::sin(angle);
+    if (std::fabs(x) <= limit || radius <= 0) return angle;
+    // Behind the line of the end d where cos(a − normal) > q.
+    const float d = x > 0 ? 1.0f : -1.0f, normal = d * PI / 2;
+    const float q = (limit - d * centre.x) / radius;
+    if (q <= -1) return NAN;
+    const float half = std::acos(std::min(q, 1.0f));
+    const float a = normal + half, b = normal - half;
+    return std::fabs(std::remainder(a - middle, 2 * PI)) <= std::fabs(std::remainder(b - middle, 2 * PI)) ? a : b;
+}
+
 }  // namespace
 
 void Field::opening(double time, double dt) {
@@ -216,7 +240,18 @@ void Field::celebrate() {
     }
     const float dist = 2.56f - 0.8f * smoothstep(0, 0.68f, t) + 0.72f * smoothstep(0.89f, 1.98f, t) -
                        0.39f * smoothstep(3.1f, T, t) + back * solo + 1.12f * lift + 1.64f * smoothstep(6.25f, 9.93f, t);
-    camera->position = centre + Vec3{std::sin(angle), -0.06f + 0.155f * group, std::cos(angle)} * (dist * k);
+    const float reach = dist * k;
+    float turn = angle;
+    if (sim) {
+        // Out of the goal: along the orbit to the pitch side of the goal line.
+        const float clear = clear_orbit(*sim, centre, reach, angle, joy.camera_yaw + 0.59f / 2);
+        if (std::isfinite(clear)) turn = clear;
+    }
+    camera->position = centre + Vec3{std::sin(turn), -0.06f + 0.155f * group, std::cos(turn)} * reach;
+    if (sim && std::fabs(camera->position.x) > float(sim->w) - GOAL_LINE_CLEARANCE) {
+        // No place on the orbit in front of the line (the scorer deep behind it): straight out.
+        camera->position.x = std::copysign(float(sim->w) - GOAL_LINE_CLEARANCE, camera->position.x);
+    }
     camera->look_at(centre);
     if (lens) {
         lens->far_enabled = true;

@@ -4,11 +4,14 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/render/renderer3d.h"
+#include "figures/skeleton_table.h"
 #include "offscreen_view.h"
 #include "scene_fixture.h"
 
@@ -124,4 +127,155 @@ TEST_F(CamerasRender, TheGoalCamera) {
     const Vec2f chest = cam.project_to_canvas(f->athletes[9].root->position + Vec3{0, 1.2f, 0});
     const Rgb c = at(int(chest.x), int(chest.y));
     EXPECT_GT(c.r, c.g + 40) << c.r << " " << c.g << " " << c.b;
+}
+
+namespace {
+
+// A scorer's place at a goal end, in the goal's own terms: `behind` metres behind the goal
+// line (negative on the pitch) and `across` metres from the middle of the mouth, in units
+// of the goal's half-width `g` plus metres.
+struct Spot {
+    const char* name;
+    float behind, across_g, across_m;
+};
+
+constexpr Spot SPOTS[] = {
+    {"on_the_line_by_the_near_post", 0, 1, -0.3f},
+    {"on_the_line_by_the_far_post", 0, -1, 0.3f},
+    {"just_outside_the_near_post", -0.4f, 1, 0.5f},
+    {"just_outside_the_far_post", -0.4f, -1, -0.5f},
+    {"on_the_line_in_the_middle", 0, 0, 0},
+    {"goal_area_near_side", -2.5f, 0.5f, 0},
+    {"goal_area_far_side", -2.5f, -0.5f, 0},
+    {"goal_area_middle", -4.5f, 0, 0},
+};
+constexpr int YAWS = 12;
+constexpr int STYLES[] = {0, 6};  // FISTS (the closest framing), LEAP (the widest, with the hop)
+constexpr double STEP = 1.0 / 15;
+
+// One goal camera placement of the sweep, and how close it came to failing.
+struct Placement {
+    int spot = -1, frame = 0, yaw = 0, style = 0;
+    float post = 1e9f;   // horizontal metres from the camera to the nearest post's axis
+    float edge = 1e9f;   // pixels from the scorer's head to the nearest edge of the picture
+};
+
+}  // namespace
+
+TEST_F(CamerasRender, TheGoalCameraStaysOutOfTheGoalAndKeepsTheScorersHead) {
+    Match matches[] = {match(11), match(5)};  // outlive their scenes, freed at the end of a frame
+    for (Match& m : matches) {
+        const int n = m.n;
+        Field* f = add(Field::HIGH);
+        ASSERT_TRUE(f->build(m, 0, {"d01c1f", "1f4fd0"}));
+        const float w = float(m.w), g = float(m.goal), bar = float(m.bar);
+        const int s = n - 2;  // the scorer, a side-0 outfield player
+        // Replays one spot's goal pause up to `last` frames (all when −1), calling `look`
+        // with the frame number after each update.
+        auto pause = [&](int end, const Spot& spot, int last, auto&& look) {
+            m.freeze = 0;
+            m.banner.clear();
+            f->update(STEP);
+            ASSERT_EQ(f->joy.scorer, -1);
+            const float e = float(end);
+            PlayerState& p = m.players[size_t(s)];
+            p.p = {e * (w + spot.behind), e * (g * spot.across_g + spot.across_m)};
+            p.v = {4 * e, 0};  // still running at the goal
+            p.face = {e, 0};
+            for (int j = 0; j < 2; ++j) {  // two team-mates close enough that he celebrates here
+                m.players[size_t(1 + j)].p = {e * (w - 7), j == 0 ? 4.0 : -4.0};
+                m.players[size_t(1 + j)].v = {0, 0};
+            }
+            m.goal_team = 0;
+            m.last = s;
+            m.freeze = m.goal_duration();
+            m.banner = "¡GOL!   1  –  0";
+            for (int frame = 0; m.freeze > 0 && (last < 0 || frame <= last); ++frame) {
+                f->update(STEP);
+                ASSERT_EQ(f->joy.scorer, s);
+                look(frame);
+                m.freeze -= STEP;
+            }
+        };
+        auto place = [&](int yaw, int style) {
+            f->joy.camera_yaw = float(yaw) * 2 * PI / YAWS;
+            f->joy.style = style;
+            f->celebrate();
+        };
+        for (const int end : {1, -1}) {
+            SCOPED_TRACE(testing::Message() << n << " a side, goal at x = " << end * w);
+            Placement nearest_post, nearest_edge;
+            int placements = 0, failures = 0;
+            float most_jump = 0;
+            for (int k = 0; k < int(std::size(SPOTS)); ++k) {
+                const Spot& spot = SPOTS[k];
+                Vec3 before[YAWS][std::size(STYLES)];
+                pause(end, spot, -1, [&](int frame) {
+                    for (int yaw = 0; yaw < YAWS; ++yaw)
+                        for (size_t st = 0; st < std::size(STYLES); ++st) {
+                            const int style = STYLES[st];
+                            place(yaw, style);
+                            ++placements;
+                            const Camera3D& cam = *f->camera;
+                            const Vec3 c = cam.position;
+                            // It follows its orbit without a cut across the goal (at most about a
+                            // stretch of the orbit in one step of 1/15 s).
+                            const float jump = frame > 0 ? distance(c, before[yaw][st]) : 0.0f;
+                            most_jump = std::max(most_jump, jump);
+                            before[yaw][st] = c;
+                            // Never inside the frame (posts included) nor behind the line within the mouth.
+                            const bool inside = std::fabs(c.x) > w - 0.075f && std::fabs(c.z) < g + 0.075f;
+                            // The scorer's head, from the neck to the top of the hair, in the picture,
+                            // and once he has stepped out of the goal mouth not behind a post.
+                            const ActorRecord& a = f->athletes[size_t(s)];
+                            const bool on_pitch = std::fabs(a.root->position.x) < w - 0.3f;
+                            const Vec3 head = a.sk->bone_global(bones::HEAD).origin;
+                            float edge = 1e9f;
+                            bool hidden = false;
+                            for (const Vec3 q : {head, head + Vec3{0, 0.24f, 0}}) {
+                                if (cam.is_behind(q)) hidden = true;
+                                const Vec2f px = cam.project_to_canvas(q);
+                                edge = std::min({edge, px.x, float(W) - px.x, px.y, float(H) - px.y});
+                            }
+                            float post = 1e9f;
+                            for (const float px : {-w, w})
+                                for (const float pz : {-g, g}) {
+                                    post = std::min(post, std::hypot(c.x - px, c.z - pz));
+                                    // The sight line below the bar passes clear of the post.
+                                    for (int i = 0; i <= 32; ++i) {
+                                        const Vec3 q = lerp(c, head, float(i) / 32);
+                                        if (on_pitch && q.y < bar && std::hypot(q.x - px, q.z - pz) < 0.1f)
+                                            hidden = true;
+                                    }
+                                }
+                            if (inside || hidden || edge < 0 || jump > 2) {
+                                if (++failures <= 5)
+                                    ADD_FAILURE() << spot.name << " frame " << frame << " yaw " << yaw << " style "
+                                                  << style << ": camera (" << c.x << ", " << c.y << ", " << c.z
+                                                  << ")" << (inside ? " inside the goal" : "")
+                                                  << (hidden ? " head hidden" : "") << " head edge " << edge
+                                                  << " jump " << jump;
+                            }
+                            if (post < nearest_post.post) nearest_post = {k, frame, yaw, style, post, edge};
+                            if (edge < nearest_edge.edge) nearest_edge = {k, frame, yaw, style, post, edge};
+                        }
+                });
+            }
+            EXPECT_EQ(failures, 0) << "of " << placements << " placements";
+            std::printf("%d a side, goal at x = %.1f: %d placements, largest step %.2f m\n", n, end * w, placements,
+                        most_jump);
+            // The worst cases, drawn for a look.
+            for (const auto& [what, worst] : {std::pair{"post", nearest_post}, std::pair{"edge", nearest_edge}}) {
+                ASSERT_GE(worst.spot, 0);
+                pause(end, SPOTS[worst.spot], worst.frame, [](int) {});
+                place(worst.yaw, worst.style);
+                const std::string name = std::string("goal_camera_worst_") + what + "_" + std::to_string(n) + "_" +
+                                         (end > 0 ? "east_" : "west_") + SPOTS[worst.spot].name;
+                std::printf("%s: frame %d, camera yaw %d/%d, style %d; %.2f m from a post, head %.0f px from the edge\n",
+                            name.c_str(), worst.frame, worst.yaw, YAWS, worst.style, worst.post, worst.edge);
+                draw(name);
+            }
+        }
+        root->remove_child(f);
+    }
 }
