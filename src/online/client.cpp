@@ -10,6 +10,11 @@ namespace zarvo::online {
 namespace {
 
 constexpr const char* SHORT_CODE = "Usa un servidor y un código de al menos seis caracteres.";
+constexpr const char* LONG_CODE = "El código de sala admite como mucho 64 caracteres.";
+constexpr const char* BAD_CODE = "El código de sala tiene caracteres no válidos.";
+// A return refused by the room: the duel it knew is gone (the server was restarted, or
+// the duel ended while this player was away).
+constexpr const char* DUEL_LOST = "El duelo anterior se perdió. Entra de nuevo para jugar otro.";
 constexpr const char* NO_ADDRESS = "Dirección no disponible.";
 constexpr const char* NEEDS_DTLS = "El servidor requiere DTLS con certificado válido.";
 constexpr const char* CONNECTING = "Conectando…";
@@ -28,9 +33,19 @@ bool private_address(const std::string& address) {
     return ip == 0x7f000001u || b0 == 10 || (b0 == 192 && b1 == 168) || (b0 == 172 && b1 >= 16 && b1 <= 31);
 }
 
+std::string code_problem(const std::string& code) {
+    const size_t chars = utf8_length(code);
+    if (chars == static_cast<size_t>(-1)) return BAD_CODE;
+    if (chars < DuelClient::SHORTEST_CODE) return SHORT_CODE;
+    if (chars > DuelClient::LONGEST_CODE) return LONG_CODE;
+    return "";
+}
+
 void DuelClient::join(const std::string& addr, const std::string& code, bool again) {
-    if (utf8_length(code) < SHORTEST_CODE || utf8_length(code) == static_cast<size_t>(-1) || addr.empty()) {
-        shell_.set_status(SHORT_CODE);
+    std::string problem = code_problem(code);
+    if (problem.empty() && addr.empty()) problem = SHORT_CODE;
+    if (!problem.empty()) {
+        shell_.set_status(problem);
         return;
     }
     if (!again) close();
@@ -45,7 +60,7 @@ void DuelClient::join(const std::string& addr, const std::string& code, bool aga
         return;
     }
     shell_.set_status(CONNECTING);
-    timeout = CONNECT_TIMEOUT;
+    timeout = again ? RETRY_TIMEOUT : CONNECT_TIMEOUT;
 }
 
 void DuelClient::close() {
@@ -112,11 +127,14 @@ void DuelClient::handle(const uint8_t* data, size_t size) {
             reconnect_key = m.text;
             shell_.set_status(RESERVED);
             break;
-        case CallId::DECLINE:
+        case CallId::DECLINE: {
+            // A refused return: the seat it held is gone, and so is the duel.
+            const bool returning = retry > 0;
             close();
-            shell_.set_status(m.text);
+            shell_.set_status(returning ? DUEL_LOST : m.text);
             shell_.go_online();
             break;
+        }
         case CallId::COMMENCE:
             last_seq = -1;
             retry = 0;

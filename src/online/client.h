@@ -28,13 +28,23 @@ class DuelShell {
 // 172.16-31.x written as IPv4 addresses.
 bool private_address(const std::string& address);
 
+// Why a room code can't be used, as the online screen's status text; empty when it can:
+// valid UTF-8 of SHORTEST_CODE to LONGEST_CODE characters.
+std::string code_problem(const std::string& code);
+
 class DuelClient {
   public:
     static constexpr int PORT = 7000;
     static constexpr size_t SHORTEST_CODE = 6;
-    static constexpr double CONNECT_TIMEOUT = 10.0;   // s
-    static constexpr double RECONNECT_WINDOW = 27.0;  // s
-    static constexpr int RETRY_EVERY = 90;            // ticks between attempts in the window
+    static constexpr size_t LONGEST_CODE = CODE_CHARS;  // what identify carries, never cut
+    static constexpr double CONNECT_TIMEOUT = 10.0;     // s
+    static constexpr double RECONNECT_WINDOW = 27.0;    // s
+    static constexpr int RETRY_EVERY = 90;              // ticks between attempts in the window
+    // A return attempt that has not connected by then (s) is dropped, and the next one
+    // starts at the following multiple of RETRY_EVERY: one attempt every 3 s all
+    // through the window, so a link that comes back late in it still finds its seat. (The
+    // transport itself would wait about 7.5 s before giving up on a connect.)
+    static constexpr double RETRY_TIMEOUT = 2.9;
 
     explicit DuelClient(DuelShell& shell) : shell_(shell) {}
 

@@ -87,8 +87,17 @@ int Network::serve(const ServeOptions& options) {
     }
 
     std::string code = env("ZARVO_CODE") ? env("ZARVO_CODE") : "";
+    // A code that no client could send as it stands is refused, never replaced or cut.
     const size_t chars = utf8_length(code);
-    if (chars == static_cast<size_t>(-1) || chars < SHORTEST_CODE || chars > CODE_CHARS) {
+    if (chars == static_cast<size_t>(-1)) {
+        err << "ZARVO_CODE no es texto UTF-8 válido" << std::endl;
+        return 1;
+    }
+    if (chars > CODE_CHARS) {
+        err << "ZARVO_CODE tiene más de " << CODE_CHARS << " caracteres" << std::endl;
+        return 1;
+    }
+    if (chars < SHORTEST_CODE) {
         code = net::secure_random_hex(GENERATED_CODE_BYTES);
         if (code.empty()) {
             err << "No fue posible abrir UDP " << port << std::endl;

@@ -182,6 +182,10 @@ void Room::identify(uint32_t id, const Identify& m, int64_t now) {
 
     int seat = 0;
     if (!started) {
+        // Only a player coming back holds a token, and no duel runs here to come back
+        // to (this server was restarted, or the room was reset): seated, it would start
+        // a new duel that its client takes for the old one.
+        if (!m.token.empty()) return decline(id, ROOM_TAKEN);
         seat = seats[0] == 0 ? 0 : 1;
     } else {
         // Tokens are secrets like the code: every one is compared, each in constant time.

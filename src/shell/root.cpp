@@ -309,15 +309,27 @@ void Main::developer_options() {
     if (platform.has_arg("--client-test")) {
         const char* room = env_text("ZARVO_CODE");
         const std::string room_code = room ? room : "";
-        if (utf8_length(room_code) < online::DuelClient::SHORTEST_CODE) {
-            std::cerr << "Zarvo FC: --client-test necesita ZARVO_CODE con al menos seis caracteres." << std::endl;
+        // The room's port, for a test server on a port of its own; the game's is 7000.
+        const char* port_text = env_text("ZARVO_PORT");
+        const auto port = online::parse_port(port_text);
+        const size_t chars = online::utf8_length(room_code);
+        std::string problem;
+        if (chars == static_cast<size_t>(-1))
+            problem = ": ZARVO_CODE no es texto UTF-8 válido.";
+        else if (chars < online::DuelClient::SHORTEST_CODE)
+            problem = " necesita ZARVO_CODE con al menos seis caracteres.";
+        else if (chars > online::DuelClient::LONGEST_CODE)
+            problem = ": ZARVO_CODE tiene más de " + std::to_string(online::DuelClient::LONGEST_CODE) + " caracteres.";
+        else if (port_text && !port)
+            problem = ": ZARVO_PORT no es un puerto UDP: " + std::string(port_text);
+        if (!problem.empty()) {
+            std::cerr << "Zarvo FC: --client-test" << problem << std::endl;
             exit_status = 1;
             engine_.quit();
             return;
         }
         go("online");
-        // The room's port, for a test server on a port of its own; the game's is 7000.
-        if (const auto port = online::parse_port(env_text("ZARVO_PORT"))) duel().port = *port;
+        if (port) duel().port = *port;
         duel().join("127.0.0.1", room_code);
     }
     if (platform.has_arg("--clip")) {

@@ -164,4 +164,94 @@ TEST(Client, NoServerMeansAStatusAfterTheConnectTimeout) {
     EXPECT_TRUE(q.client.has_transport());
 }
 
+// Codes the room could never hold as typed are refused with a status, never cut: two
+// codes that differ past the 64th character are different rooms.
+TEST(Client, RoomCodesOutsideSixTo64CharactersOrNotUtf8AreRefusedNotCut) {
+    ScriptedServer s;
+    ASSERT_TRUE(s.host);
+    const std::string c64 = std::string(60, 'k') + "ñañá";  // 64 characters, 68 bytes
+    struct Case {
+        std::string code;
+        const char* status;
+    };
+    const Case refused[] = {
+        {c64 + "z", "El código de sala admite como mucho 64 caracteres."},
+        {std::string(65, 'x'), "El código de sala admite como mucho 64 caracteres."},
+        {"sala-\xff\xfe-uno", "El código de sala tiene caracteres no válidos."},
+        {"sala-\xc3", "El código de sala tiene caracteres no válidos."},  // a cut-off "ñ"
+        {"ñandú", "Usa un servidor y un código de al menos seis caracteres."},
+    };
+    for (const Case& c : refused) {
+        TestPlayer p(s.host->port());
+        p.client.join("127.0.0.1", c.code);
+        EXPECT_EQ(p.shell.status, c.status) << c.code;
+        EXPECT_FALSE(p.client.has_transport()) << c.code;
+    }
+    // 64 characters travel whole.
+    TestPlayer p(s.host->port());
+    p.client.join("127.0.0.1", c64);
+    ASSERT_TRUE(drive(s, p, [&] { return s.count(CallId::IDENTIFY) == 1; }));
+    EXPECT_EQ(s.got.back().identify.code, c64);
+}
+
+// Seated, then dropped by the server: the client's reconnect window is open.
+void seat_then_drop(ScriptedServer& s, TestPlayer& p, const std::string& token) {
+    p.client.join("127.0.0.1", "sala-guion");
+    ASSERT_TRUE(drive(s, p, [&] { return s.count(CallId::IDENTIFY) == 1; }));
+    s.send(0, encode_accepted(token));
+    s.send(0, encode_commence(0));
+    ASSERT_TRUE(drive(s, p, [&] { return p.shell.screen_now == "match"; }));
+    s.host->disconnect(s.peer);
+    s.host->flush();
+    ASSERT_TRUE(drive(s, p, [&] { return p.client.retry > 0; }));
+}
+
+// A return that the room refuses (it no longer holds the duel: a restarted server, or the
+// duel over) ends on the online screen saying the duel was lost, never in a new duel
+// taken for the old one.
+TEST(Client, ARefusedReturnIsALostDuel) {
+    ScriptedServer s;
+    ASSERT_TRUE(s.host);
+    TestPlayer p(s.host->port());
+    const std::string token(48, 'd');
+    seat_then_drop(s, p, token);
+    ASSERT_TRUE(drive(s, p, [&] { return s.count(CallId::IDENTIFY) == 2; }));
+    EXPECT_EQ(s.got.back().identify.token, token);
+    s.send(0, encode_decline("La sala está ocupada"));
+    ASSERT_TRUE(drive(s, p, [&] { return !p.client.has_transport(); }));
+    EXPECT_EQ(p.shell.status, "El duelo anterior se perdió. Entra de nuevo para jugar otro.");
+    EXPECT_EQ(p.shell.screen_now, "online");
+    EXPECT_EQ(p.shell.begins, 1);
+    EXPECT_EQ(p.client.retry, 0.0);
+    EXPECT_TRUE(p.client.reconnect_key.empty());
+}
+
+// With nothing answering, a return attempt lasts under 3 s of ticks and the next starts
+// at once, at the following multiple of 90 ticks, to the end of the 27 s window: a link
+// that comes back late in it is still tried within 3 s.
+TEST(Client, ReturnAttemptsRunAllThroughTheWindow) {
+    ScriptedServer s;
+    ASSERT_TRUE(s.host);
+    TestPlayer p(s.host->port());
+    seat_then_drop(s, p, std::string(48, 'e'));
+    s.host.reset();  // the server is gone
+    const int64_t opened = p.client.frame;
+    std::vector<int64_t> attempts;
+    if (p.client.has_transport()) attempts.push_back(opened);  // the window opened on a multiple of 90
+    while (p.client.retry > 0 && p.client.frame < opened + 60 * 30) {
+        const bool had = p.client.has_transport();
+        p.client.tick(DT);
+        if (!had && p.client.has_transport()) attempts.push_back(p.client.frame);
+    }
+    EXPECT_EQ(p.shell.screen_now, "online");
+    EXPECT_NEAR((p.client.frame - opened) / 60.0, DuelClient::RECONNECT_WINDOW, 0.05);
+    ASSERT_GE(attempts.size(), 8u);
+    EXPECT_LE(attempts.front() - opened, DuelClient::RETRY_EVERY);
+    for (size_t i = 1; i < attempts.size(); ++i) {
+        EXPECT_EQ(attempts[i] % DuelClient::RETRY_EVERY, 0);
+        EXPECT_LE(attempts[i] - attempts[i - 1], 2 * DuelClient::RETRY_EVERY) << i;
+    }
+    EXPECT_GE(attempts.back(), p.client.frame - 2 * DuelClient::RETRY_EVERY);
+}
+
 }  // namespace

@@ -193,6 +193,23 @@ TEST(Duel, RefusalsAndSilentOrForeignConnections) {
     EXPECT_EQ(a.shell.screen_now, "match");
 }
 
+// The client sends a code whole or not at all, so a code longer than 64 characters never
+// reaches the room whose code is its first 64.
+TEST(Duel, CodesEqualInTheirFirst64CharactersNeverShareARoom) {
+    const std::string c64 = std::string(62, 's') + "ñ1";
+    TestServer s({{"ZARVO_CODE", c64}});
+    ASSERT_EQ(s.status, 0) << s.err.str();
+    TestPlayer longer(s.port), exact(s.port);
+    longer.client.join("127.0.0.1", c64 + "-otra");
+    EXPECT_EQ(longer.shell.status, "El código de sala admite como mucho 64 caracteres.");
+    EXPECT_FALSE(longer.client.has_transport());
+    exact.client.join("127.0.0.1", c64);
+    ASSERT_TRUE(run(
+        s, {&longer, &exact}, [&] { return exact.shell.status == RESERVED; }, 600));
+    EXPECT_EQ(s.room().players.size(), 1u);
+    EXPECT_TRUE(longer.client.reconnect_key.empty());
+}
+
 TEST(Duel, AFloodIsTakenAFewHundredEventsATickAndTheRoomKeepsStepping) {
     TestServer s({{"ZARVO_CODE", CODE}});
     ASSERT_EQ(s.status, 0);

@@ -210,10 +210,32 @@ TEST_F(RoomTest, TheWaitingPlayersDropEmptiesTheRoom) {
     const std::string old = token_of(2);
     room->peer_lost(2, now);
     EXPECT_TRUE(room->tokens.empty());
-    join(3, CODE, old);
+    join(3);
     EXPECT_EQ(room->players.at(3), 0);
     EXPECT_NE(token_of(3), old);
     EXPECT_FALSE(room->started);
+}
+
+// Before a duel starts no token can be this room's: whoever presents one is coming back
+// to a duel that is not here (a restarted server, a room reset while it was away), and
+// seating it would start a new duel that it takes for the old one.
+TEST_F(RoomTest, ATokenBeforeTheStartIsNoReturn) {
+    uint32_t id = 10;
+    for (const std::string& token : {std::string(48, 'a'), std::string("x")}) {
+        join(++id, CODE, token);
+        ASSERT_EQ(to(id).size(), 1u) << token;
+        EXPECT_EQ(to(id)[0].text, "La sala está ocupada");
+        EXPECT_TRUE(closed(id));
+        EXPECT_TRUE(room->players.empty());
+    }
+    // A waiting player does not make one valid either; fresh joins still fill the room.
+    join(2);
+    join(6, CODE, token_of(2));
+    EXPECT_EQ(to(6).at(0).text, "La sala está ocupada");
+    EXPECT_FALSE(room->started);
+    join(3);
+    EXPECT_TRUE(room->started);
+    EXPECT_EQ(room->seats, (std::array<uint32_t, 2>{2, 3}));
 }
 
 TEST_F(RoomTest, ADroppedPlayerReturnsToItsSeatWithItsToken) {

@@ -16,18 +16,37 @@ using namespace zarvo;
 using namespace zarvo::testing;
 
 // Without "--server" the program is the game client; its duel test mode needs a room code
-// of six characters or more and says so at once instead of waiting for a room.
-TEST(ServerProcess, AClientTestWithoutARoomCodeFailsAtOnce) {
+// of 6 to 64 characters of UTF-8 and a port that is a port, and says what is wrong at once
+// instead of waiting for a room.
+TEST(ServerProcess, AClientTestWithoutAUsableRoomCodeOrPortFailsAtOnce) {
     const std::map<std::string, std::string> offscreen = {{"SDL_VIDEODRIVER", "offscreen"},
+                                                          {"SDL_AUDIODRIVER", "dummy"},
                                                           {"MESA_GL_VERSION_OVERRIDE", "3.3"},
                                                           {"MESA_GLSL_VERSION_OVERRIDE", "330"}};
-    for (const char* code : {"", "abc"}) {
+    struct Case {
+        const char* code;  // null: unset
+        const char* port;  // null: unset
+        const char* line;
+    };
+    const std::string long_code(65, 'x');
+    const Case cases[] = {
+        {nullptr, nullptr, "Zarvo FC: --client-test necesita ZARVO_CODE con al menos seis caracteres.\n"},
+        {"abc", nullptr, "Zarvo FC: --client-test necesita ZARVO_CODE con al menos seis caracteres.\n"},
+        {"sala-\xff\xfe-uno", nullptr, "Zarvo FC: --client-test: ZARVO_CODE no es texto UTF-8 válido.\n"},
+        {long_code.c_str(), nullptr, "Zarvo FC: --client-test: ZARVO_CODE tiene más de 64 caracteres.\n"},
+        {"sala-buena", "70o0", "Zarvo FC: --client-test: ZARVO_PORT no es un puerto UDP: 70o0\n"},
+        {"sala-buena", "0", "Zarvo FC: --client-test: ZARVO_PORT no es un puerto UDP: 0\n"},
+    };
+    for (const Case& c : cases) {
         auto env = offscreen;
         env["XDG_DATA_HOME"] = temp_folder("zarvo_client_data").string();
-        if (*code) env["ZARVO_CODE"] = code;
+        if (c.code) env["ZARVO_CODE"] = c.code;
+        if (c.port) env["ZARVO_PORT"] = c.port;
         Process p({"--client-test", "--test"}, env);
-        EXPECT_EQ(p.wait_exit(), 1) << code;
-        EXPECT_NE(p.err().find("ZARVO_CODE"), std::string::npos) << p.err();
+        // The game's start-up under a sanitizer on a loaded machine: a guard, not a time.
+        EXPECT_EQ(p.wait_exit(60000), 1) << c.line;
+        EXPECT_NE(p.err().find(c.line), std::string::npos) << p.err();
+        EXPECT_EQ(p.out().find("ZARVO_CONNECTED"), std::string::npos);
     }
 }
 
@@ -42,6 +61,8 @@ TEST(ServerProcess, BadPortsAndDtlsSetUpsExitWithStatusOne) {
         {{{"ZARVO_PORT", "0"}}, "No fue posible abrir UDP 0"},
         {{{"ZARVO_PORT", "65536"}}, "No fue posible abrir UDP 65536"},
         {{{"ZARVO_PORT", "-5"}}, "No fue posible abrir UDP -5"},
+        {{{"ZARVO_PORT", port}, {"ZARVO_CODE", std::string(65, 'c')}}, "ZARVO_CODE tiene más de 64 caracteres"},
+        {{{"ZARVO_PORT", port}, {"ZARVO_CODE", "sala-\xff-uno"}}, "ZARVO_CODE no es texto UTF-8 válido"},
         {{{"ZARVO_PORT", port},
           {"ZARVO_TLS_CERT", "/nonexistent/cert.pem"},
           {"ZARVO_TLS_KEY", "/nonexistent/k"}},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 
 namespace {
 
@@ -35,6 +36,34 @@ TEST(ServerSettings, HalfSecondsAreAtLeastOneAndOtherwiseTheMatchsOwn) {
                                                                    {"12s", std::nullopt}};
     for (const auto& [text, want] : cases) EXPECT_EQ(parse_half_seconds(text), want) << text;
     EXPECT_EQ(parse_half_seconds(nullptr), std::nullopt);
+}
+
+// A room code is used as it stands or not at all: one that is not UTF-8 or longer than
+// the 64 characters a client can send stops the server with a line, before any port opens.
+TEST(ServerSettings, ARoomCodeThatNoClientCouldSendIsRefused) {
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string(65, 'a'), "ZARVO_CODE tiene más de 64 caracteres\n"},
+        {std::string(64, 'a') + "ñ", "ZARVO_CODE tiene más de 64 caracteres\n"},
+        {"sala-\xff-uno", "ZARVO_CODE no es texto UTF-8 válido\n"},
+        {"\xc3\xb1\xc3", "ZARVO_CODE no es texto UTF-8 válido\n"},
+    };
+    for (const auto& [code, line] : cases) {
+        std::map<std::string, std::string> env = {{"ZARVO_CODE", code}, {"ZARVO_PORT", "7000"}};
+        std::ostringstream out, err;
+        ServeOptions o;
+        o.loopback_only = true;
+        o.env = [&](const char* k) -> const char* {
+            auto it = env.find(k);
+            return it == env.end() ? nullptr : it->second.c_str();
+        };
+        o.out = &out;
+        o.err = &err;
+        Network n;
+        EXPECT_EQ(n.serve(o), 1) << code;
+        EXPECT_EQ(err.str(), line) << code;
+        EXPECT_EQ(out.str(), "") << code;  // no generated code in its place
+        EXPECT_FALSE(n.room);
+    }
 }
 
 TEST(ServerSettings, ResultsGoToThePerUserDataFolder) {
