@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -189,6 +190,7 @@ class CutProxy {
                 it = flows_.emplace(from.sin_port, f).first;
             }
             ::send(it->second.up, buf, static_cast<size_t>(n), 0);
+            ++datagrams_up;
         }
         for (auto& [k, f] : flows_) {
             for (int guard = 0; guard < 512; ++guard) {
@@ -209,7 +211,9 @@ class CutProxy {
         for (const auto& [o, n] : order) out.push_back(n);
         return out;
     }
-    bool cut = false;
+    // Set from another thread than the one that pumps, in the process tests.
+    std::atomic<bool> cut{false};
+    std::atomic<size_t> datagrams_up{0};  // relayed from the clients to the server so far
     int port = 0;
 
   private:
