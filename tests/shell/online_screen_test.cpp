@@ -175,6 +175,49 @@ TEST(OnlineScreen, ADuelStartsOnTheMatchScreenAndResumesOnItsSeatAfterADrop) {
     EXPECT_EQ(root.current_screen(), "home");
 }
 
+// The room server is restarted on its port mid-duel: the new room never held the duel, so
+// the return is refused and the online screen says the duel was lost. A new join then
+// starts a new duel, set up as new: the sponsor slot moves on and the opening banner shows.
+TEST(OnlineScreen, AServerRestartedMidDuelIsALostDuelAndTheNextOneIsNew) {
+    ShellRun run(test_run());
+    ASSERT_TRUE(run.ok());
+    auto s = std::make_unique<TestServer>(std::map<std::string, std::string>{{"ZARVO_CODE", CODE}});
+    ASSERT_EQ(s->status, 0);
+    const int port = s->port;
+    Main& root = *run.root;
+    online::DuelClient& duel = root.duel();
+    duel.port = port;
+    root.tap("online");
+    root.code->set_text(CODE);
+    root.tap("connect");
+    ASSERT_TRUE(play(run, *s, {}, [&] { return root.net_status == RESERVED; }));
+    TestPlayer other(port);
+    other.client.join("127.0.0.1", CODE);
+    ASSERT_TRUE(play(run, *s, {&other}, [&] { return root.current_screen() == "match" && duel.last_seq >= 0; }, 900));
+    const int round = root.sponsor_round;
+
+    s.reset();
+    s = std::make_unique<TestServer>(
+        std::map<std::string, std::string>{{"ZARVO_CODE", CODE}, {"ZARVO_PORT", std::to_string(port)},
+                                           {"ZARVO_PORT_FIXED", "1"}});
+    ASSERT_EQ(s->status, 0) << s->err.str();
+    // ENet notices the dead link on its own real-time clock: ticks at about 60 a second.
+    ASSERT_TRUE(play(run, *s, {&other}, [&] { return root.current_screen() == "online"; }, 60 * 15, nullptr, 16000));
+    EXPECT_EQ(root.net_status, "El duelo anterior se perdió. Entra de nuevo para jugar otro.");
+    EXPECT_TRUE(duel.reconnect_key.empty());
+    EXPECT_FALSE(duel.has_transport());
+    EXPECT_FALSE(s->room().started);
+    std::cout << "duel lost: " << run.render("online_duel_lost") << std::endl;
+
+    other.client.close();
+    other.shell.go_online();
+    root.tap("connect");
+    other.client.join("127.0.0.1", CODE);
+    ASSERT_TRUE(play(run, *s, {&other}, [&] { return root.current_screen() == "match" && duel.last_seq >= 0; }, 900));
+    EXPECT_NE(root.sponsor_round, round);
+    EXPECT_GT(root.opening_ad, 0.0);
+}
+
 // The automated duel run joins 127.0.0.1 on the room's port at start; with nobody to
 // press "connect" again, a refused join ends the run with status 1 instead of waiting.
 TEST(OnlineScreen, AClientTestJoinsAtStartAndARefusalEndsItWithAnError) {
