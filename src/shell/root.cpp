@@ -319,7 +319,8 @@ void Main::developer_options() {
         else if (chars < online::DuelClient::SHORTEST_CODE)
             problem = " necesita ZARVO_CODE con al menos seis caracteres.";
         else if (chars > online::DuelClient::LONGEST_CODE)
-            problem = ": ZARVO_CODE tiene más de " + std::to_string(online::DuelClient::LONGEST_CODE) + " caracteres.";
+            problem = ": ZARVO_CODE tiene más de " + std::to_string(online::DuelClient::LONGEST_CODE) +
+                      " caracteres.";
         else if (port_text && !port)
             problem = ": ZARVO_PORT no es un puerto UDP: " + std::string(port_text);
         if (!problem.empty()) {

@@ -39,18 +39,17 @@ std::optional<Score> score_after(const std::string& out, const std::string& tag)
 // the swap probe, joining the room with `code` on `port`.
 std::unique_ptr<Process> game_client(const std::filesystem::path& mine, const std::string& code, int port) {
     std::filesystem::create_directories(mine);
-    std::map<std::string, std::string> env = {
-        {"ZARVO_CODE", code},
-        {"ZARVO_PORT", std::to_string(port)},
-        {"XDG_DATA_HOME", mine.string()},
-        {"SDL_VIDEODRIVER", "offscreen"},
-        {"SDL_AUDIODRIVER", "dummy"},
-        {"ALSOFT_DRIVERS", "no_such_driver"},  // no sound device at all
-        {"MESA_GL_VERSION_OVERRIDE", "3.3"},
-        {"MESA_GLSL_VERSION_OVERRIDE", "330"},
-        {"ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0"},
-        {"SWAP_PROBE_OUT", (mine / "frames").string()},
-        {"LD_PRELOAD", SWAP_PROBE}};
+    std::map<std::string, std::string> env = {{"ZARVO_CODE", code},
+                                              {"ZARVO_PORT", std::to_string(port)},
+                                              {"XDG_DATA_HOME", mine.string()},
+                                              {"SDL_VIDEODRIVER", "offscreen"},
+                                              {"SDL_AUDIODRIVER", "dummy"},
+                                              {"ALSOFT_DRIVERS", "no_such_driver"},  // no sound device at all
+                                              {"MESA_GL_VERSION_OVERRIDE", "3.3"},
+                                              {"MESA_GLSL_VERSION_OVERRIDE", "330"},
+                                              {"ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0"},
+                                              {"SWAP_PROBE_OUT", (mine / "frames").string()},
+                                              {"LD_PRELOAD", SWAP_PROBE}};
     return std::make_unique<Process>(std::vector<std::string>{"--client-test", "--test"}, env);
 }
 
@@ -85,7 +84,8 @@ TEST(DuelProcesses, TwoGameClientsPlayADuelToItsEndOffscreenAndSilent) {
     });
     const auto started = std::chrono::steady_clock::now();
     std::vector<std::unique_ptr<Process>> clients;
-    for (int i = 0; i < 2; ++i) clients.push_back(game_client(home / ("client" + std::to_string(i)), code, relay.port));
+    for (int i = 0; i < 2; ++i)
+        clients.push_back(game_client(home / ("client" + std::to_string(i)), code, relay.port));
     int status[2] = {-1, -1};
     const auto deadline = started + std::chrono::minutes(4);
     while (std::chrono::steady_clock::now() < deadline && (status[0] < 0 || status[1] < 0)) {
@@ -161,11 +161,13 @@ struct RelayedDuel {
     std::thread pump;
     // Everything the test waits for gives up by then: a hang guard sized for the
     // sanitizer build on a loaded machine, under CTest's own limit.
-    const std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + std::chrono::seconds(280);
+    const std::chrono::steady_clock::time_point deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(280);
 
     RelayedDuel(const std::string& name, std::string room, const std::string& half_seconds)
         : home(temp_folder(name)), code(std::move(room)) {
-        server_env = {{"ZARVO_CODE", code}, {"ZARVO_TEST_SECONDS", half_seconds},
+        server_env = {{"ZARVO_CODE", code},
+                      {"ZARVO_TEST_SECONDS", half_seconds},
                       {"ZARVO_RESULTS", (home / "results").string()}};
         server = start_server(server_env, port);
         if (!server) return;

@@ -193,16 +193,17 @@ TEST(OnlineScreen, AServerRestartedMidDuelIsALostDuelAndTheNextOneIsNew) {
     ASSERT_TRUE(play(run, *s, {}, [&] { return root.net_status == RESERVED; }));
     TestPlayer other(port);
     other.client.join("127.0.0.1", CODE);
-    ASSERT_TRUE(play(run, *s, {&other}, [&] { return root.current_screen() == "match" && duel.last_seq >= 0; }, 900));
+    ASSERT_TRUE(play(
+        run, *s, {&other}, [&] { return root.current_screen() == "match" && duel.last_seq >= 0; }, 900));
     const int round = root.sponsor_round;
 
     s.reset();
-    s = std::make_unique<TestServer>(
-        std::map<std::string, std::string>{{"ZARVO_CODE", CODE}, {"ZARVO_PORT", std::to_string(port)},
-                                           {"ZARVO_PORT_FIXED", "1"}});
+    s = std::make_unique<TestServer>(std::map<std::string, std::string>{
+        {"ZARVO_CODE", CODE}, {"ZARVO_PORT", std::to_string(port)}, {"ZARVO_PORT_FIXED", "1"}});
     ASSERT_EQ(s->status, 0) << s->err.str();
     // ENet notices the dead link on its own real-time clock: ticks at about 60 a second.
-    ASSERT_TRUE(play(run, *s, {&other}, [&] { return root.current_screen() == "online"; }, 60 * 15, nullptr, 16000));
+    ASSERT_TRUE(play(
+        run, *s, {&other}, [&] { return root.current_screen() == "online"; }, 60 * 15, nullptr, 16000));
     EXPECT_EQ(root.net_status, "El duelo anterior se perdió. Entra de nuevo para jugar otro.");
     EXPECT_TRUE(duel.reconnect_key.empty());
     EXPECT_FALSE(duel.has_transport());
@@ -213,7 +214,8 @@ TEST(OnlineScreen, AServerRestartedMidDuelIsALostDuelAndTheNextOneIsNew) {
     other.shell.go_online();
     root.tap("connect");
     other.client.join("127.0.0.1", CODE);
-    ASSERT_TRUE(play(run, *s, {&other}, [&] { return root.current_screen() == "match" && duel.last_seq >= 0; }, 900));
+    ASSERT_TRUE(play(
+        run, *s, {&other}, [&] { return root.current_screen() == "match" && duel.last_seq >= 0; }, 900));
     EXPECT_NE(root.sponsor_round, round);
     EXPECT_GT(root.opening_ad, 0.0);
 }
