@@ -332,6 +332,7 @@ void Main::developer_options() {
         go("online");
         if (port) duel().port = *port;
         duel().join("127.0.0.1", room_code);
+        if (!duel().has_transport()) go_online();  // no transport to wait on: say why and end
     }
     if (platform.has_arg("--clip")) {
         clip = true;

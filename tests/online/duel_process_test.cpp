@@ -198,13 +198,14 @@ struct RelayedDuel {
         }
         return false;
     }
-    // Client `i` plays: its input reaches the server, 30 messages a second against the
-    // few pings of a client that is loading, frozen or reconnecting.
+    // Client `i` plays: its input reaches the server, 30 messages a second (still 8 at
+    // 2 frames a second, with 8 ticks a frame at most) against the 4 or so pings and
+    // acknowledgements of a client that is loading, frozen or reconnecting.
     bool live(int i) {
         return wait(i, [&] {
             const size_t before = relays[i]->datagrams_up;
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            return relays[i]->datagrams_up - before >= 20;
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            return relays[i]->datagrams_up - before >= 16;
         });
     }
     // The exit status of both clients once they have ended by themselves (−1 for one
