@@ -28,8 +28,29 @@ bool PosixSaveIo::exists(const std::filesystem::path& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+namespace {
+
+// Opens a path for reading or writing only when it names a regular file. The open itself
+// never waits: without O_NONBLOCK, opening a FIFO blocks until its other end is opened too.
+// Anything else is refused with ENXIO, which is what the system answers for a FIFO without
+// a reader or a device that isn't there.
+int open_regular(const std::filesystem::path& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = ENXIO;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+}  // namespace
+
 bool PosixSaveIo::read(const std::filesystem::path& path, size_t limit, std::string& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open_regular(path, O_RDONLY);
     if (fd < 0) return false;
     out.clear();
     char buffer[16384];
@@ -56,7 +77,15 @@ bool PosixSaveIo::open(const std::filesystem::path& path) {
     if (fd_ >= 0) ::close(fd_);
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Truncated only once it is known to be a regular file: whatever else sits at the
+    // path is left as it is and the save is refused.
+    fd_ = open_regular(path, O_WRONLY | O_CREAT);
+    if (fd_ >= 0 && ::ftruncate(fd_, 0) != 0) {
+        const int e = errno;
+        ::close(fd_);
+        fd_ = -1;
+        errno = e;
+    }
     return fd_ >= 0;
 }
 
@@ -102,7 +131,7 @@ Club::Club(std::filesystem::path folder, bool load_save, std::unique_ptr<SaveIo>
       folder_(std::move(folder)),
       io_(io ? std::move(io) : std::make_unique<PosixSaveIo>()),
       log_(log ? std::move(log) : Log([](std::string_view line) { std::cerr << line << "\n"; })) {
-    if (persist) load();
+    if (persist && !folder_.empty()) load();
     std::random_device entropy;
     rng.seed((static_cast<uint64_t>(entropy()) << 32) | entropy());
 }
@@ -137,8 +166,12 @@ void Club::load() {
     }
 }
 
-bool Club::fail(const std::string& what) {
-    log_("ZarvoClub: save failed: " + what + " (" + std::strerror(errno) + ")");
+bool Club::fail(const std::string& what, bool system_error) {
+    // The same failure on every tap is said once, until a save goes through again.
+    std::string line = "ZarvoClub: save failed: " + what;
+    if (system_error) line += std::string(" (") + std::strerror(errno) + ")";
+    if (line != last_failure_) log_(line);
+    last_failure_ = std::move(line);
     return false;
 }
 
@@ -166,11 +199,9 @@ std::optional<std::string> Club::encoded() {
 
 bool Club::save() {
     if (!persist) return true;
+    if (folder_.empty()) return false;  // no data folder: the caller has said so once
     const std::optional<std::string> file = encoded();
-    if (!file) {
-        log_("ZarvoClub: save failed: the career exceeds what a career file can hold");
-        return false;
-    }
+    if (!file) return fail("the career exceeds what a career file can hold", false);
     const std::string& bytes = *file;
     const std::filesystem::path tmp = temp_path();
     const std::filesystem::path career = career_path();
@@ -187,6 +218,7 @@ bool Club::save() {
     if (!io_->rename(tmp, career)) return fail("cannot install " + career.string());
     career_file_good_ = true;
     if (!io_->sync_folder(folder_)) return fail("cannot sync " + folder_.string());
+    last_failure_.clear();
     return true;
 }
 

@@ -6,7 +6,9 @@
 // save being written (never read), SAVE + ".bak" the previous career. A save writes the
 // temporary file, flushes it to the device, moves the career to the backup and the
 // temporary file to the career, then syncs the folder: a crash at any step leaves the old
-// or the new career readable.
+// or the new career readable. Only regular files are read or written, and opening one never
+// waits: a FIFO, a device or a folder in place of the career or its backup is a damaged
+// career, and one in place of the temporary file refuses the save and is left alone.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -31,9 +33,10 @@ class SaveIo {
   public:
     virtual ~SaveIo() = default;
     virtual bool exists(const std::filesystem::path& path) = 0;
-    // The whole file, when it exists, opens and holds at most `limit` bytes.
+    // The whole file, when it exists, is a regular file, opens and holds at most `limit` bytes.
     virtual bool read(const std::filesystem::path& path, size_t limit, std::string& out) = 0;
-    // Creates or truncates the file for writing (and its folder when missing).
+    // Creates or truncates a regular file for writing (and its folder when missing); false,
+    // touching nothing, when something else is at the path.
     virtual bool open(const std::filesystem::path& path) = 0;
     virtual bool write(std::string_view bytes) = 0;
     // Flushes what was written down to the device.
@@ -71,8 +74,9 @@ class Club {
     enum class Source { DEFAULTS, CAREER, BACKUP };
 
     // `folder` is the per-user data folder. With `load_save` false (the "--test" run) the
-    // store works in memory only: nothing is read or written. `io` replaces the real files
-    // and `log` the error lines on standard error.
+    // store works in memory only: nothing is read or written. An empty `folder` means there
+    // is none: nothing is read or written either, and every save answers false (the caller
+    // says why). `io` replaces the real files and `log` the error lines on standard error.
     explicit Club(std::filesystem::path folder, bool load_save = true, std::unique_ptr<SaveIo> io = nullptr,
                   Log log = nullptr);
 
@@ -82,7 +86,8 @@ class Club {
     Source source = Source::DEFAULTS;
 
     // Writes the career; true once it is safely on the device (and always without
-    // persistence). A failure leaves the files as they were, logs why and answers false.
+    // persistence). A failure leaves the files as they were, logs why (a failure repeated
+    // by the saves after it, once) and answers false.
     bool save();
 
     std::filesystem::path career_path() const;
@@ -148,7 +153,8 @@ class Club {
 
   private:
     void load();
-    bool fail(const std::string& what);
+    // Logs a failed save (with the system's error unless `system_error` is false); false.
+    bool fail(const std::string& what, bool system_error = true);
     std::optional<std::string> encoded();
 
     std::filesystem::path folder_;
@@ -157,6 +163,7 @@ class Club {
     // False while the career file on disk is one that failed to load: it must never be
     // moved over the backup.
     bool career_file_good_ = true;
+    std::string last_failure_;  // the failure line said last, until a save succeeds
 };
 
 }  // namespace zarvo

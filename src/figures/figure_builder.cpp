@@ -85,7 +85,8 @@ const LoadedModel& load_model(const std::string& path, bool compact, bool far = 
     } else {
         out.scene = std::make_shared<ModelScene>(m.model);
     }
-    if (!out.error.empty()) std::fprintf(stderr, "Figures: model refused: %s\n", out.error.c_str());
+    if (!out.error.empty())
+        std::fprintf(stderr, "Figures: player model refused, no figures will show: %s\n", out.error.c_str());
     return cache.emplace(path, std::move(out)).first->second;
 }
 
@@ -96,7 +97,7 @@ std::string verdict(const ModelScene& scene, bool compact) {
     if (it != checked.end()) return it->second;
     std::string e = check_bones(scene.data().make_skeleton(0));
     if (e.empty()) e = FigureBuilder::check_model(scene.data(), compact);
-    if (!e.empty()) std::fprintf(stderr, "Figures: model refused: %s\n", e.c_str());
+    if (!e.empty()) std::fprintf(stderr, "Figures: player model refused, no figures will show: %s\n", e.c_str());
     checked.emplace(&scene.data(), e);
     return e;
 }

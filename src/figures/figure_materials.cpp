@@ -36,10 +36,14 @@ std::shared_ptr<Shader> FigureMaterials::shader(std::string_view name) {
         while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
         std::fclose(f);
     }
-    std::shared_ptr<Shader> s = Shader::from_source(text, std::string(name));
+    std::shared_ptr<Shader> s = Shader::from_source(text, std::string(name), path);
+    // Said once here (the library lives for the run); one that fails to compile is named by
+    // the renderer.
     if (text.empty()) {
         s->set_error("figure shader " + path + " is missing");
         std::fprintf(stderr, "Figures: %s\n", s->error().c_str());
+    } else if (!s->error().empty()) {
+        std::fprintf(stderr, "Figures: figure shader %s is unreadable: %s\n", path.c_str(), s->error().c_str());
     }
     l.shaders.emplace(std::string(name), s);
     return s;

@@ -14,8 +14,8 @@ class ShaderMaterial;
 struct FigureMaterials {
     // Where the shader files are ("<folder>/<name>.glsl"); resets the loaded shaders.
     static void set_folder(std::string folder);
-    // The shader of a base name; a missing file gives a shader that draws nothing, with
-    // its error naming the file (logged once).
+    // The shader of a base name; a missing or unreadable file gives a shader that draws
+    // nothing, with its error naming the file (logged once).
     static std::shared_ptr<Shader> shader(std::string_view name);
     // A new material of a figure shader.
     static std::shared_ptr<ShaderMaterial> make(std::string_view name);

@@ -179,10 +179,15 @@ bool Field::build(const Match& m, int venue_id, std::array<std::string, 2> color
     return failures.size() == before;
 }
 
-void Field::fail(const std::string& path) {
+void Field::fail(const std::string& path, std::string_view why) {
     if (!failed_.insert(path).second) return;
     failures.push_back(path);
-    if (log) log("Field: could not load " + path);
+    if (log) log("Field: could not load " + path + (why.empty() ? "" : ": " + std::string(why)));
+}
+
+void Field::fail_model() {
+    // The figure builder has said why, once for the run.
+    if (failed_.insert(model_path()).second) failures.push_back(model_path());
 }
 
 std::shared_ptr<Texture> Field::texture(std::string_view path) {
@@ -204,8 +209,11 @@ void Field::environment(const Match& m, int venue_id, std::array<std::string, 2>
     // The packaged shaders of the profile: a missing one is reported like a missing image.
     const char* full[] = {"turf", "contact_shadow", "net", "teluvia"};
     const char* small[] = {"turf_mobile", "effects_mobile", "kit_mobile"};
-    for (const char* name : compact ? std::span<const char*>(small) : std::span<const char*>(full))
-        if (!mobile.shaders()->get(name)) fail("assets/shaders/" + std::string(name) + ".glsl");
+    for (const char* name : compact ? std::span<const char*>(small) : std::span<const char*>(full)) {
+        const std::shared_ptr<Shader> shader = mobile.shaders()->get(name);
+        if (!shader || !shader->error().empty())
+            fail("assets/shaders/" + std::string(name) + ".glsl", shader ? shader->error() : std::string());
+    }
     // unit_ball already has 24 segments around and 12 rings, 1 m across.
     camera->make_current();
     camera->fov = 43;

@@ -258,8 +258,10 @@ class Field : public Node3D {
 
     // A packaged image (the retained map's copy first); null, logged once, when it can't be read.
     std::shared_ptr<Texture> texture(std::string_view path);
-    // Records and logs once a packaged file that failed to load.
-    void fail(const std::string& path);
+    // Records and logs once a packaged file that failed to load, with why when known.
+    void fail(const std::string& path, std::string_view why = {});
+    // Records the player model as failed; the figure builder has logged why.
+    void fail_model();
 
   private:
     void update_figures(double dt, const ReplayMotion* motion);

@@ -206,7 +206,7 @@ void Field::finish_stadium() {
 
 void Field::prepare_official() {
     if (!FigureBuilder::actor(host(), hex("fff124"), FigureBuilder::REFEREE, 0, 50000)) {
-        fail(model_path());
+        fail_model();
         return;
     }
     if (referee && referee->root)
@@ -244,7 +244,7 @@ void Field::add_player(int i) {
         athletes.resize(before);
         athletes.emplace_back();
         athletes.back().identity = id;
-        fail(model_path());
+        fail_model();
         return;
     }
     if (ActorRecord& a = athletes.back(); a.root) a.root->position = {float(p->p.x), 0, float(p->p.y)};

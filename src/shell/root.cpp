@@ -75,6 +75,15 @@ void Main::say(const std::string& line) const {
     }
 }
 
+void Main::report(const std::string& line) {
+    if (!reported_.insert(line).second) return;
+    if (log) {
+        log(line);
+    } else {
+        std::cerr << line << std::endl;
+    }
+}
+
 void Main::on_enter() {
     if (started_) return;
     started_ = true;
@@ -96,8 +105,16 @@ void Main::on_enter() {
 
 void Main::start_client() {
     const Platform& platform = engine_.platform();
-    // The store; with "--test" nothing is read or written.
-    club = std::make_unique<Club>(files_.user_dir(), !platform.has_arg("--test"), nullptr,
+    // The store; with "--test" nothing is read or written. Without a per-user data folder
+    // the career lives in memory only: it is never written anywhere else, the saves answer
+    // false (so no screen claims one), and this is said once, here.
+    const bool keep = !platform.has_arg("--test");
+    if (keep && files_.user_dir().empty()) {
+        const std::string& why = files_.user_problem();
+        say("ZarvoClub: no per-user data folder" + (why.empty() ? std::string() : " (" + why + ")") +
+            ": playing on without saving the career");
+    }
+    club = std::make_unique<Club>(files_.user_dir(), keep, nullptr,
                                   [this](std::string_view line) { say(std::string(line)); });
     d = &club->data;
     cfg = &d->settings;

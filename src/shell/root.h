@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,9 @@ class Main final : public Node, public online::DuelShell {
     std::function<void(const std::string& kind, int seat)> begin;
     // Console lines of the shell.
     std::function<void(const std::string&)> log;
+    // A scene's line about a packaged file it could not use: on the console (standard error
+    // without `log`), each line once for the run, however many scenes meet the same fault.
+    void report(const std::string& line);
 
   private:
     void start_client();
@@ -247,6 +251,7 @@ class Main final : public Node, public online::DuelShell {
 
     Engine& engine_;
     Files files_;
+    std::set<std::string> reported_;
     Viewport viewport_;
     bool started_ = false;
     std::string screen_ = "home";

@@ -69,13 +69,7 @@ class SceneField final : public MatchField {
   public:
     explicit SceneField(Main& root)
         : root_(root), owned_(std::make_unique<Field>(root.engine().platform(), root.files().packed_dir())) {
-        owned_->log = [&root](const std::string& line) {
-            if (root.log) {
-                root.log(line);
-            } else {
-                std::cerr << line << std::endl;
-            }
-        };
+        owned_->log = [&root](const std::string& line) { root.report(line); };
     }
     ~SceneField() override {
         if (!node_) return;

@@ -1,6 +1,5 @@
 // The scene's studio view behind the studio screens' narrow interface: a `Field` of its
 // own under the root, built as a studio, with the figure dressed by the kit module.
-#include <iostream>
 
 #include "figures/celebration.h"
 #include "figures/figure_builder.h"
@@ -16,13 +15,7 @@ class SceneStudio final : public StudioField {
   public:
     SceneStudio(Main& root, const StudioSetup& setup) : root_(root) {
         auto field = std::make_unique<Field>(root.engine().platform(), root.files().packed_dir());
-        field->log = [&root](const std::string& line) {
-            if (root.log) {
-                root.log(line);
-            } else {
-                std::cerr << line << std::endl;
-            }
-        };
+        field->log = [&root](const std::string& line) { root.report(line); };
         field->appearances = setup.appearances;
         field->quality = setup.quality;
         field->mobile_match = false;  // a studio view is never compact

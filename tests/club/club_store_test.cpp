@@ -8,6 +8,7 @@
 #include "club/competitions.h"
 #include "club/save_file.h"
 #include "club/squads.h"
+#include "../base/fifo_guard.h"
 #include "temp_folder.h"
 
 namespace zarvo {
@@ -438,6 +439,113 @@ TEST(ClubStore, TestRunNeverTouchesTheFiles) {
     EXPECT_EQ(read_bytes(dir.path / Club::SAVE), career);
     EXPECT_EQ(read_bytes(dir.path / "zarvo_v1.dat.bak"), backup);
     EXPECT_FALSE(fs::exists(dir.path / "zarvo_v1.dat.tmp"));
+}
+
+// A FIFO in place of the career or the backup is a damaged career: never waited on, skipped
+// with one line, and replaced by the next save like any damaged career file.
+TEST(ClubStore, AFifoInPlaceOfTheCareerOrTheBackupIsADamagedCareer) {
+    const struct {
+        const char* what;
+        bool career_fifo, backup_fifo, backup_good;
+        Club::Source source;
+    } cases[] = {
+        {"the career, a good backup", true, false, true, Club::Source::BACKUP},
+        {"the backup, no career", false, true, false, Club::Source::DEFAULTS},
+        {"both", true, true, false, Club::Source::DEFAULTS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        Club probe(dir.path, false);
+        if (c.backup_good) write_value(probe.backup_path(), with(minimal_career(), "balance", Value(31)));
+        std::optional<FifoGuard> career, backup;
+        if (c.career_fifo) career.emplace(probe.career_path());
+        if (c.backup_fifo) backup.emplace(probe.backup_path());
+        ASSERT_TRUE((!career || career->made()) && (!backup || backup->made()));
+        std::vector<std::string> log;
+        Club club(dir.path, true, nullptr, [&](std::string_view line) { log.emplace_back(line); });
+        EXPECT_FALSE((career && career->released()) || (backup && backup->released())) << "the store waited on a FIFO";
+        EXPECT_EQ(club.source, c.source);
+        EXPECT_EQ(club.data.balance, c.backup_good ? 31 : 1200);
+        EXPECT_EQ(log.size(), size_t(c.career_fifo) + size_t(c.backup_fifo));
+        for (const std::string& line : log) EXPECT_NE(line.find("skipped unreadable career"), std::string::npos) << line;
+
+        club.data.balance = 32;
+        ASSERT_TRUE(club.save());
+        Club again(dir.path, true, nullptr, QUIET);
+        EXPECT_EQ(again.source, Club::Source::CAREER);
+        EXPECT_EQ(again.data.balance, 32);
+        if (c.backup_good) {
+            EXPECT_EQ(SaveFile::decode(read_bytes(probe.backup_path()))->find("balance")->as_int(), 31);
+        }
+    }
+}
+
+// A FIFO at the temporary file's name, with or without a program reading it, refuses the
+// save at once: nothing is written into it, it stays where it is, the career files keep
+// what they held, and the failure is said once however many saves follow. Once it is gone
+// the saves go through again.
+TEST(ClubStore, AFifoInPlaceOfTheTemporaryFileRefusesTheSaveAndIsLeftAlone) {
+    for (const bool reader : {false, true}) {
+        SCOPED_TRACE(reader ? "read by a program" : "with no reader");
+        TempFolder dir;
+        {
+            Club first(dir.path, true, nullptr, QUIET);
+            first.data.balance = 1;
+            ASSERT_TRUE(first.save());
+            first.data.balance = 2;
+            ASSERT_TRUE(first.save());
+        }
+        Club probe(dir.path, false);
+        const std::string career = read_bytes(probe.career_path()), backup = read_bytes(probe.backup_path());
+        std::vector<std::string> log;
+        {
+            FifoGuard fifo(probe.temp_path(), reader);
+            ASSERT_TRUE(fifo.made());
+            Club club(dir.path, true, nullptr, [&](std::string_view line) { log.emplace_back(line); });
+            ASSERT_EQ(club.source, Club::Source::CAREER);
+            for (int64_t coins : {3, 4, 5}) {
+                club.data.balance = coins;
+                EXPECT_FALSE(club.save()) << "a save that never happened is never claimed";
+            }
+            EXPECT_FALSE(fifo.released()) << "the save waited on a FIFO";
+            EXPECT_TRUE(fifo.still_there());
+            EXPECT_EQ(fifo.bytes_waiting(), 0u);
+            EXPECT_EQ(log.size(), 1u);
+            for (const std::string& line : log) {
+                EXPECT_NE(line.find("save failed"), std::string::npos) << line;
+                EXPECT_NE(line.find(probe.temp_path().string()), std::string::npos) << line;
+            }
+            EXPECT_TRUE(read_bytes(probe.career_path()) == career);
+            EXPECT_TRUE(read_bytes(probe.backup_path()) == backup);
+            fs::remove(probe.temp_path());
+            EXPECT_TRUE(club.save());
+        }
+        Club after(dir.path, true, nullptr, QUIET);
+        EXPECT_EQ(after.data.balance, 5);
+    }
+}
+
+// No data folder at all (an empty path): the store reads and writes nothing, not even in
+// the folder the program runs in, and no save is claimed. Saying so is the caller's part.
+TEST(ClubStore, WithNoFolderNothingIsReadOrWrittenAndNoSaveIsClaimed) {
+    TempFolder dir;
+    write_value(dir.path / Club::SAVE, with(minimal_career(), "balance", Value(77)));
+    const std::string before = read_bytes(dir.path / Club::SAVE);
+    const fs::path was = fs::current_path();
+    fs::current_path(dir.path);
+    std::vector<std::string> log;
+    {
+        Club club(fs::path(), true, nullptr, [&](std::string_view line) { log.emplace_back(line); });
+        EXPECT_EQ(club.source, Club::Source::DEFAULTS);
+        EXPECT_TRUE(club.start_event(0, 5));
+        club.data.balance = 9;
+        EXPECT_FALSE(club.save());
+    }
+    fs::current_path(was);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+    EXPECT_TRUE(read_bytes(dir.path / Club::SAVE) == before);
 }
 
 TEST(ClubStore, TheTemporaryFileIsNeverRead) {

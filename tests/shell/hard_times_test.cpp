@@ -1,15 +1,17 @@
 // The game under the troubles of a real machine, through the real application root: a
-// career folder that can't be written, a damaged career beside a good backup, a program
-// killed in the middle of a save, the focus lost in a match, windows of odd sizes and the
-// back request on every screen.
+// career folder that can't be written or isn't there at all, a damaged career beside a good
+// backup, a FIFO where a career file should be, a program killed in the middle of a save,
+// the focus lost in a match, windows of odd sizes and the back request on every screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <optional>
 
 #include "club/career.h"
 #include "club/save_file.h"
+#include "../base/fifo_guard.h"
 #include "run_fixture.h"
 #include "commentary/sound.h"
 #include "engine/audio/audio_device.h"
@@ -187,6 +189,104 @@ TEST(HardTimes, AProgramKilledDuringASaveStartsOnTheOldOrTheNewCareer) {
         ASSERT_TRUE(again.ok());
         EXPECT_EQ(again.root->d->name, "Cuarto Club");
     }
+}
+
+// The console lines of the store and of the start-up about the career.
+size_t career_lines(const GameRun& run) {
+    return size_t(std::count_if(run.lines.begin(), run.lines.end(),
+                                [](const std::string& line) { return line.rfind("ZarvoClub:", 0) == 0; }));
+}
+
+// A FIFO in place of the career or its backup is a damaged career: the game opens on the
+// backup or a fresh career with one line. One in place of the temporary file refuses every
+// save with one line, never claims one, and is left where it is.
+TEST(HardTimes, AFifoInPlaceOfACareerFileNeverHoldsTheGame) {
+    const Careers& c = careers();
+    ASSERT_FALSE(c.second.empty());
+    struct Place {
+        const char* name;
+        fs::path fifo;
+        std::optional<std::string> career, backup;
+        Club::Source source;
+        const char* expected;
+    };
+    const Place places[] = {
+        {"the career", CAREER, std::nullopt, c.first, Club::Source::BACKUP, "Primer Club"},
+        {"the backup", BACKUP, std::nullopt, std::nullopt, Club::Source::DEFAULTS, "Atlético Río"},
+        {"the temporary file", TEMP, c.second, c.first, Club::Source::CAREER, "Segundo Club"},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.name);
+        TempDir dir;
+        if (p.career) spill(dir.path / CAREER, *p.career);
+        if (p.backup) spill(dir.path / BACKUP, *p.backup);
+        FifoGuard fifo(dir.path / p.fifo);
+        ASSERT_TRUE(fifo.made());
+        GameRun run(dir.path);
+        ASSERT_TRUE(run.ok());
+        Main& root = *run.root;
+        EXPECT_FALSE(fifo.released()) << "the start waited on the FIFO";
+        EXPECT_EQ(root.current_screen(), "home");
+        EXPECT_EQ(root.club->source, p.source);
+        EXPECT_EQ(root.d->name, p.expected);
+        const bool temp = p.fifo == TEMP;
+        EXPECT_EQ(career_lines(run), temp ? 0u : 1u);
+        if (!temp) {
+            EXPECT_TRUE(run.logged("skipped unreadable career " + (dir.path / p.fifo).string()));
+        }
+        run.frame();
+
+        // Saves: the rename, a menu action the dispatcher saves after, a friendly's start.
+        root.change_name("Club Nuevo");
+        root.tap("quick");
+        root.tap("format");
+        root.tap("start");
+        EXPECT_EQ(root.current_screen(), "match");
+        run.frames(5);
+        EXPECT_FALSE(fifo.released()) << "a save waited on the FIFO";
+        if (temp) {
+            EXPECT_EQ(career_lines(run), 1u) << "one line for a failure that every save meets";
+            EXPECT_TRUE(run.logged("save failed: cannot open " + (dir.path / TEMP).string()));
+            EXPECT_TRUE(fifo.still_there());
+            EXPECT_EQ(name_in(dir.path / CAREER), "Segundo Club");
+            EXPECT_EQ(name_in(dir.path / BACKUP), "Primer Club");
+        } else {
+            EXPECT_FALSE(run.logged("save failed"));
+            EXPECT_EQ(name_in(dir.path / CAREER), "Club Nuevo");
+        }
+    }
+}
+
+// No per-user data folder at all (SDL gives none without HOME or XDG_DATA_HOME, or when
+// the folder can't be made): one line, the game plays, no save is claimed and nothing is
+// written in the folder the game was started from.
+TEST(HardTimes, WithNoDataFolderTheGamePlaysOnSavingNothingAnywhere) {
+    TempDir here;
+    const fs::path was = fs::current_path();
+    fs::current_path(here.path);
+    {
+        GameRun run(fs::path{});
+        ASSERT_TRUE(run.ok());
+        Main& root = *run.root;
+        EXPECT_EQ(root.current_screen(), "home");
+        root.change_name("Sin Carpeta");
+        EXPECT_EQ(root.d->name, "Sin Carpeta");
+        root.tap("quick");
+        root.tap("format");
+        ASSERT_TRUE(root.club->start_event(0, 11));
+        root.tap("events");
+        root.tap("play_day");
+        ASSERT_EQ(root.current_screen(), "match");
+        run.frames(30);
+        root.flow->finish();
+        EXPECT_EQ(root.current_screen(), "result");
+        EXPECT_EQ(root.summary.rfind("Resultado sin guardar", 0), 0u) << root.summary;
+        EXPECT_EQ(career_lines(run), 1u);
+        EXPECT_TRUE(run.logged("no per-user data folder"));
+        for (const std::string& line : run.lines) EXPECT_EQ(line.find("guardado"), std::string::npos) << line;
+    }
+    fs::current_path(was);
+    EXPECT_TRUE(files_in(here.path).empty());
 }
 
 TEST(HardTimes, WithNoSoundDeviceAFriendlyPlaysSilentToItsResult) {

@@ -69,10 +69,14 @@ Files::Files(std::string user_dir, std::string packed_dir)
 }
 
 Files Files::for_platform(const std::string& organisation, const std::string& app) {
-    std::string user;
+    std::string user, problem;
     if (char* pref = SDL_GetPrefPath(organisation.c_str(), app.c_str())) {
         user = pref;
         SDL_free(pref);
+    } else {
+        // Neither XDG_DATA_HOME nor HOME set, or a folder that can't be made: SDL says which.
+        problem = SDL_GetError();
+        if (problem.empty()) problem = "the system gives no per-user data folder";
     }
     std::string packed;
     if (char* base = SDL_GetBasePath()) {
@@ -89,8 +93,28 @@ Files Files::for_platform(const std::string& organisation, const std::string& ap
         }
         if (p == p.parent_path()) break;
     }
-    return Files(user, at.string());
+    Files files(user, at.string());
+    files.user_problem_ = std::move(problem);
+    return files;
 }
+
+namespace {
+
+// Opens a user file only when it is a regular one, without ever waiting: a FIFO left at the
+// name would otherwise hold the open until something opened its other end.
+int open_regular(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+}  // namespace
 
 std::string Files::user_path(std::string_view name) const {
     if (!user_ready_ || !is_safe_relative_path(name)) return {};
@@ -100,8 +124,13 @@ std::string Files::user_path(std::string_view name) const {
 std::optional<std::string> Files::read(std::string_view name) const {
     const std::string path = user_path(name);
     if (path.empty()) return std::nullopt;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return std::nullopt;
+    const int fd = open_regular(path, O_RDONLY);
+    if (fd < 0) return std::nullopt;
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        ::close(fd);
+        return std::nullopt;
+    }
     std::string out;
     char buf[65536];
     size_t n;
@@ -115,9 +144,10 @@ std::optional<std::string> Files::read(std::string_view name) const {
 bool Files::write(std::string_view name, std::string_view bytes, bool sync) const {
     const std::string path = user_path(name);
     if (path.empty()) return false;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Something other than a regular file at the name is left as it is.
+    const int fd = open_regular(path, O_WRONLY | O_CREAT);
     if (fd < 0) return false;
-    bool ok = true;
+    bool ok = ::ftruncate(fd, 0) == 0;
     size_t done = 0;
     while (ok && done < bytes.size()) {
         const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -148,7 +178,11 @@ bool Files::rename(std::string_view from, std::string_view to) const {
 
 bool Files::remove(std::string_view name) const {
     const std::string path = user_path(name);
-    return !path.empty() && std::remove(path.c_str()) == 0;
+    struct stat st {};
+    // Only a file the game could have written: never a folder, a FIFO or a device.
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+        return false;
+    return ::unlink(path.c_str()) == 0;
 }
 
 bool Files::exists(std::string_view name) const {

@@ -2,7 +2,9 @@
 // Files of the game. Two places only:
 // - the per-user data folder (the career, its backup, the crash-guard marker): read,
 //   write, flush to the disk, rename, delete, exists; names are plain relative paths
-//   inside the folder, never absolute and never climbing out with "..";
+//   inside the folder, never absolute and never climbing out with ".."; only regular
+//   files are read, written or deleted, and opening one never waits (a FIFO at a name
+//   is refused, not opened);
 // - the packaged files shipped with the game (assets/, audio/, data/ and the logo at
 //   the top): read-only, whole or through a reader that seeks.
 // Nothing here throws: failures come back as false or an empty result.
@@ -53,8 +55,11 @@ class Files {
 
     const std::string& user_dir() const { return user_dir_; }
     const std::string& packed_dir() const { return packed_dir_; }
-    // False when the user data folder does not exist and could not be made.
+    // False when the user data folder does not exist and could not be made. With no folder
+    // at all (an empty user_dir()), nothing is read from or written anywhere.
     bool user_dir_ready() const { return user_ready_; }
+    // Why for_platform found no user data folder; empty when it found one.
+    const std::string& user_problem() const { return user_problem_; }
 
     std::optional<std::string> read(std::string_view name) const;
     // Writes the whole file; with `sync`, flushes it to the disk before closing (what a
@@ -77,6 +82,7 @@ class Files {
     std::string user_dir_;
     std::string packed_dir_;
     bool user_ready_ = false;
+    std::string user_problem_;
 };
 
 }  // namespace zarvo

@@ -236,9 +236,10 @@ bool defines_function(std::string_view s, std::string_view name) {
 
 }  // namespace
 
-std::shared_ptr<Shader> Shader::from_source(std::string source, std::string name) {
+std::shared_ptr<Shader> Shader::from_source(std::string source, std::string name, std::string file) {
     auto s = std::make_shared<Shader>();
     s->name_ = std::move(name);
+    s->file_ = std::move(file);
     const std::string_view src = source;
     std::string code;
     size_t copied = 0;
@@ -334,13 +335,11 @@ const ShaderParam* Shader::find(std::string_view n) const {
 
 std::shared_ptr<Shader> ShaderLibrary::get(const std::string& name) {
     if (auto it = cache_.find(name); it != cache_.end()) return it->second;
-    std::ifstream f(folder_ + "/" + name + ".glsl");
-    if (!f) {
-        std::fprintf(stderr, "shader %s not found in %s\n", name.c_str(), folder_.c_str());
-        return cache_[name] = nullptr;
-    }
+    const std::string path = folder_ + "/" + name + ".glsl";
+    std::ifstream f(path);
+    if (!f) return cache_[name] = nullptr;
     std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    return cache_[name] = Shader::from_source(std::move(text), name);
+    return cache_[name] = Shader::from_source(std::move(text), name, path);
 }
 
 ShaderMaterial::ShaderMaterial(std::shared_ptr<Shader> shader) : shader_(std::move(shader)) {
@@ -348,6 +347,9 @@ ShaderMaterial::ShaderMaterial(std::shared_ptr<Shader> shader) : shader_(std::mo
 }
 
 void ShaderMaterial::warn(std::string_view name, const char* why) {
+    // A shader that failed has been reported once where that was found; its parameters
+    // would only repeat it for every material.
+    if (!shader_ || !shader_->error().empty()) return;
     if (!warned_.emplace(name).second) return;
     std::fprintf(stderr, "shader %s: %s %.*s\n", shader_ ? shader_->name().c_str() : "(none)", why,
                  static_cast<int>(name.size()), name.data());

@@ -66,11 +66,13 @@ struct ShaderParam {
 
 class Shader {
   public:
-    // Parses the source text; `name` is used in messages. A shader whose declarations
-    // can't be read still exists, with error() telling why, and draws nothing.
-    static std::shared_ptr<Shader> from_source(std::string source, std::string name = "");
+    // Parses the source text; `name` is used in messages, and `file`, the file the text was
+    // read from, in the renderer's line when it fails to compile. A shader whose
+    // declarations can't be read still exists, with error() telling why, and draws nothing.
+    static std::shared_ptr<Shader> from_source(std::string source, std::string name = "", std::string file = "");
 
     const std::string& name() const { return name_; }
+    const std::string& file() const { return file_; }
     // The body the renderer compiles: declarations rewritten to plain GLSL uniforms.
     const std::string& code() const { return code_; }
     const std::string& error() const { return error_; }
@@ -84,7 +86,7 @@ class Shader {
     uint64_t id() const { return id_; }
 
   private:
-    std::string name_, code_;
+    std::string name_, file_, code_;
     mutable std::string error_;
     bool has_vertex_ = false, has_fragment_ = false;
     std::vector<ShaderParam> params_;
@@ -96,7 +98,7 @@ class Shader {
 class ShaderLibrary {
   public:
     explicit ShaderLibrary(std::string folder) : folder_(std::move(folder)) {}
-    // Null (with a warning) when the file is missing.
+    // Null when the file is missing; the caller names what it lacks, once.
     std::shared_ptr<Shader> get(const std::string& name);
 
   private:
@@ -111,7 +113,9 @@ class ShaderMaterial : public Material {
 
     // Sets a parameter. Numbers convert between int, float and bool, and colours
     // between Color, Vec3 and Vec4; an unknown name or a value of the wrong kind is
-    // ignored with one warning per name.
+    // ignored with one warning per name. Without a shader, or with a shader that failed
+    // (missing, unreadable, not compiling: said where that was found), every value is
+    // ignored without a word.
     void set(std::string_view name, ParamValue value);
     // The value set, or the shader's default (zero of its type without one).
     ParamValue get(std::string_view name) const;

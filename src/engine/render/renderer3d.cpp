@@ -413,7 +413,9 @@ ShaderProgram* scene_program(ProgramCache& cache, ProgramIndex& index, uint32_t 
     std::string body = shaders::SCENE_PROLOGUE;
     if (with_user) body += user->code() + "\n";
     body += shaders::SCENE_MAIN;
-    ShaderProgram* p = cache.get(key, defines_for(flags), body);
+    ShaderProgram* p = cache.get(key, defines_for(flags), body,
+                                 with_user ? std::string_view(user->file().empty() ? user->name() : user->file())
+                                           : std::string_view());
     if (!p && user) user->set_error(cache.last_error());
     // A failed user shader is not remembered here: its error stops it above.
     if (p || !with_user) index[id] = p;

@@ -40,15 +40,22 @@ bool ProgramCache::find(std::string_view key, ShaderProgram** out) const {
     return true;
 }
 
-ShaderProgram* ProgramCache::get(const std::string& key, const std::string& defines,
-                                 const std::string& body) {
+ShaderProgram* ProgramCache::get(const std::string& key, const std::string& defines, const std::string& body,
+                                 std::string_view source) {
     auto it = programs_.find(key);
     if (it != programs_.end()) return it->second.get();
     std::string error;
     auto prog = ShaderProgram::build(header_, defines, body, &error);
     if (!prog) {
         last_error_ = error;
-        std::fprintf(stderr, "shader program failed: %s\n", error.c_str());
+        const std::string_view what = source.empty() ? std::string_view(key) : source;
+        if (reported_.emplace(what).second) {
+            // The driver's log on the same line, its lines joined.
+            std::string log = error;
+            while (!log.empty() && (log.back() == '\n' || log.back() == ' ')) log.pop_back();
+            for (size_t at = 0; (at = log.find('\n', at)) != std::string::npos;) log.replace(at, 1, " | ");
+            std::fprintf(stderr, "shader %.*s failed to compile: %s\n", int(what.size()), what.data(), log.c_str());
+        }
     }
     ShaderProgram* raw = prog.get();
     programs_.emplace(key, std::move(prog));

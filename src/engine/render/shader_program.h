@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,13 +35,17 @@ class ShaderProgram {
 };
 
 // Programs by a key that names the body and its defines; a failure is remembered so
-// that a broken shader is reported once and not rebuilt every frame.
+// that a broken shader is not rebuilt every frame.
 class ProgramCache {
   public:
     explicit ProgramCache(std::string header) : header_(std::move(header)) {}
     const std::string& header() const { return header_; }
-    // The program, or null after a failure (its message in last_error()).
-    ShaderProgram* get(const std::string& key, const std::string& defines, const std::string& body);
+    // The program, or null after a failure (its message in last_error()). `source` names
+    // where the body came from (a shader file; the key when empty): a failure is reported
+    // on one line of standard error with the compiler's log, once per source, however
+    // many variants of it fail.
+    ShaderProgram* get(const std::string& key, const std::string& defines, const std::string& body,
+                       std::string_view source = {});
     // Whether a key has been built (or has failed) already; its program in *out.
     bool find(std::string_view key, ShaderProgram** out) const;
     const std::string& last_error() const { return last_error_; }
@@ -50,6 +55,7 @@ class ProgramCache {
     std::string header_;
     std::map<std::string, std::unique_ptr<ShaderProgram>, std::less<>> programs_;
     std::string last_error_;
+    std::set<std::string, std::less<>> reported_;
 };
 
 }  // namespace zarvo

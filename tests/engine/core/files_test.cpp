@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../../base/fifo_guard.h"
+
 using namespace zarvo;
 namespace fs = std::filesystem;
 
@@ -87,4 +89,23 @@ TEST_F(FilesTest, AFolderThatCanNotBeMadeRefusesEverything) {
     EXPECT_FALSE(files.user_dir_ready());
     EXPECT_FALSE(files.write("a", "b"));
     EXPECT_FALSE(files.exists("a"));
+}
+
+// A FIFO at a user file's name (the crash-guard marker, say) is not a file of the game:
+// reading, writing and deleting it refuse at once and leave it where it is.
+TEST_F(FilesTest, AFifoAtAUserNameIsRefusedAtOnceAndKept) {
+    Files files((root / "user").string(), (root / "pack").string());
+    for (const bool reader : {false, true}) {
+        SCOPED_TRACE(reader ? "read by a program" : "with no reader");
+        FifoGuard fifo(root / "user" / "zarvo-match.pending", reader);
+        ASSERT_TRUE(fifo.made());
+        EXPECT_FALSE(files.exists("zarvo-match.pending"));
+        EXPECT_FALSE(files.read("zarvo-match.pending").has_value());
+        EXPECT_FALSE(files.write("zarvo-match.pending", "\x01", true));
+        EXPECT_FALSE(files.remove("zarvo-match.pending"));
+        EXPECT_FALSE(fifo.released()) << "a call waited on the FIFO";
+        EXPECT_TRUE(fifo.still_there());
+        EXPECT_EQ(fifo.bytes_waiting(), 0u);
+        fs::remove(root / "user" / "zarvo-match.pending");
+    }
 }
