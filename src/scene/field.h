@@ -154,7 +154,7 @@ class Field : public Node3D {
     // the scene is still built and drawn without it; `failures` names the files.
     bool build(const Match& m, int venue_id, std::array<std::string, 2> colors);
     // Packaged files that failed to load, each logged once (a player model that could not
-    // be built into a figure is named once too).
+    // be built into a figure is listed too; the figure builder has logged why, once).
     std::vector<std::string> failures;
     // Where failures are logged (stderr by default).
     std::function<void(const std::string&)> log;

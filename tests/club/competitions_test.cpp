@@ -144,7 +144,7 @@ struct CountingIo : PosixSaveIo {
 
 TEST(Competitions, EnterAndStart) {
     int saves = 0;
-    Club club({}, true, std::make_unique<CountingIo>(&saves), [](std::string_view) {});
+    Club club("career", true, std::make_unique<CountingIo>(&saves), [](std::string_view) {});
     EXPECT_EQ(club.competitor(), 0);
     Rng before = club.rng;
     EXPECT_FALSE(club.enter(3, 110));  // not among the first ten national teams

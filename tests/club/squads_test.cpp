@@ -147,7 +147,7 @@ TEST(Squads, BuyLimits) {
     EXPECT_EQ(club.data.balance, 0);
 
     int saves = 0;
-    Club store({}, true, std::make_unique<CountingIo>(&saves), [](std::string_view) {});
+    Club store("career", true, std::make_unique<CountingIo>(&saves), [](std::string_view) {});
     store.data.team[2].level = 95;
     store.data.balance = 100000;
     const Career rich = store.data;
@@ -164,7 +164,7 @@ TEST(Squads, BuyLimits) {
 
 TEST(Squads, Swaps) {
     int saves = 0;
-    Club club({}, true, std::make_unique<CountingIo>(&saves), [](std::string_view) {});
+    Club club("career", true, std::make_unique<CountingIo>(&saves), [](std::string_view) {});
     const std::vector<PlayerRecord> start = club.data.team;
     EXPECT_FALSE(club.swap(0, 5));  // keeper with an outfield player
     EXPECT_FALSE(club.swap(12, 11));

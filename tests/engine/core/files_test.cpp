@@ -89,6 +89,17 @@ TEST_F(FilesTest, AFolderThatCanNotBeMadeRefusesEverything) {
     EXPECT_FALSE(files.user_dir_ready());
     EXPECT_FALSE(files.write("a", "b"));
     EXPECT_FALSE(files.exists("a"));
+
+    // No folder at all: the crash-guard marker goes nowhere, the start folder included.
+    fs::create_directories(root / "here");
+    const fs::path was = fs::current_path();
+    fs::current_path(root / "here");
+    Files none("", (root / "pack").string());
+    EXPECT_FALSE(none.user_dir_ready());
+    EXPECT_FALSE(none.write("zarvo-match.pending", "\x01"));
+    EXPECT_FALSE(none.exists("zarvo-match.pending"));
+    fs::current_path(was);
+    EXPECT_TRUE(fs::is_empty(root / "here"));
 }
 
 // A FIFO at a user file's name (the crash-guard marker, say) is not a file of the game:
