@@ -1,8 +1,10 @@
 #pragma once
 // A FIFO where a file of the game should be, as an unlucky or hostile user may leave one.
-// A program that opens it the plain way waits for its other end for good; should the code
-// under test ever do that, the guard opens the other end after a few seconds, which sets it
-// free, and says so: the test then fails instead of hanging.
+// A program that opens it the plain way waits for its other end for good. The guard looks
+// for such a wait a few times a second (someone holding the FIFO open while it has no other
+// end) and, finding one, opens the other end, which sets the waiter free, and says so: the
+// test then fails at once instead of hanging. A slow machine alone never sets it off.
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -19,24 +21,35 @@ namespace zarvo {
 
 class FifoGuard {
   public:
-    // With `reader`, the FIFO is held open for reading, as by a program reading from it.
-    explicit FifoGuard(std::filesystem::path path, bool reader = false,
-                       std::chrono::milliseconds patience = std::chrono::seconds(5))
+    // With `reader`, the FIFO is held open for reading, as by a program reading from it;
+    // nothing can wait on it then, and the guard only keeps it.
+    explicit FifoGuard(std::filesystem::path path, bool reader = false)
         : path_(std::move(path)), wants_reader_(reader) {
-        // Set free, a blocked writer meets a FIFO with no reader: EPIPE, not the signal.
+        // Set free, a waiting writer meets a FIFO with no reader: EPIPE, not the signal.
         ::signal(SIGPIPE, SIG_IGN);
         made_ = ::mkfifo(path_.c_str(), 0644) == 0;
         if (made_ && reader) reader_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        watchdog_ = std::thread([this, patience] {
+        if (!made_ || reader) return;
+        watchdog_ = std::thread([this] {
             std::unique_lock<std::mutex> lock(mutex_);
-            if (done_cv_.wait_for(lock, patience, [this] { return done_; })) return;
-            // Opening both ends at once never waits, and wakes whoever waits on either; again
-            // and again, for code that opens it once more after each failure.
-            do {
-                released_ = true;
-                const int fd = ::open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-                if (fd >= 0) ::close(fd);
-            } while (!done_cv_.wait_for(lock, std::chrono::milliseconds(100), [this] { return done_; }));
+            while (!done_cv_.wait_for(lock, std::chrono::milliseconds(200), [this] { return done_; })) {
+                // Once the code under test has put a file of its own at the name, there is
+                // no FIFO left to wait on.
+                if (!still_there()) break;
+                // A reader waiting for a writer: a write end opens without waiting only then.
+                if (const int w = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); w >= 0) {
+                    if (is_fifo(w)) released_ = true;
+                    ::close(w);
+                    continue;
+                }
+                // A writer waiting for a reader: an empty FIFO reads "would block" only while
+                // a write end is open, and "end of file" otherwise.
+                if (const int r = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); r >= 0) {
+                    char c;
+                    if (is_fifo(r) && ::read(r, &c, 1) < 0 && errno == EAGAIN) released_ = true;
+                    ::close(r);
+                }
+            }
         });
     }
     ~FifoGuard() {
@@ -45,14 +58,14 @@ class FifoGuard {
             done_ = true;
         }
         done_cv_.notify_all();
-        watchdog_.join();
+        if (watchdog_.joinable()) watchdog_.join();
         if (reader_ >= 0) ::close(reader_);
     }
     FifoGuard(const FifoGuard&) = delete;
     FifoGuard& operator=(const FifoGuard&) = delete;
 
     bool made() const { return made_ && (!wants_reader_ || reader_ >= 0); }
-    // Whether the guard had to set a blocked open free.
+    // Whether the guard found someone waiting on the FIFO (and set them free).
     bool released() const { return released_; }
     // Whether the path still holds the FIFO.
     bool still_there() const {
@@ -69,6 +82,11 @@ class FifoGuard {
     }
 
   private:
+    static bool is_fifo(int fd) {
+        struct stat st;
+        return ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
+    }
+
     std::filesystem::path path_;
     bool made_ = false;
     bool wants_reader_ = false;

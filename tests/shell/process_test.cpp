@@ -133,7 +133,7 @@ Outcome run(const Install& install, const std::vector<std::string>& args,
     Outcome o;
     // A guard against a hang only: the demonstration takes about 17 s, several times that
     // in the sanitizer build on a loaded machine.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(280);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
     int st = 0;
     while (pid > 0) {
         if (::waitpid(pid, &st, WNOHANG) == pid) {
