@@ -1,11 +1,17 @@
 // The room server as a process: its share of one core over a whole real duel (sockets,
 // both players scripted at 60 ticks a second, plain and DTLS), while it stands empty,
-// and while one address floods it with connections that come back whenever dropped.
-// Real time: each run takes a few tens of seconds.
+// and while one address floods it with connections that come back whenever dropped;
+// eight rooms at once (eight processes on eight ports); and one room with two real game
+// clients (`zarvo --client-test`, offscreen and silent).
+// CPU is the server processes' own run time as the scheduler counts it, so the figures
+// hold on a loaded machine; `load1` is the one-minute load average as each run began.
+// Real time: each run takes about a minute.
 #include "net_test_certs.h"
 #include "server_process.h"
 
 #include <benchmark/benchmark.h>
+
+#include <dirent.h>
 
 namespace {
 
@@ -13,59 +19,148 @@ using namespace zarvo;
 using namespace zarvo::testing;
 using Clock = std::chrono::steady_clock;
 
+constexpr const char* CODE = "banco-sala";
+constexpr double TICK_S = 1.0 / 60.0;
+
 double since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
-// CPU share (percent of one core) of the server while `work` runs for its own length.
+double load_average() {
+    double one = 0;
+    std::ifstream("/proc/loadavg") >> one;
+    return one;
+}
+
+// Seconds the process's threads have run: the first field of each thread's schedstat
+// (nanoseconds), far finer than the clock ticks of its stat line.
+double cpu_seconds(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = ::opendir(tasks.c_str());
+    if (!dir) return 0;
+    double ns = 0;
+    while (const dirent* e = ::readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        double run = 0;
+        std::ifstream(tasks + "/" + e->d_name + "/schedstat") >> run;
+        ns += run;
+    }
+    ::closedir(dir);
+    return ns * 1e-9;
+}
+
+double cpu_seconds(const std::vector<std::unique_ptr<Process>>& servers) {
+    double s = 0;
+    for (const auto& p : servers) s += cpu_seconds(p->pid());
+    return s;
+}
+
+// CPU share (percent of one core) of `servers` together while `work` runs; `seconds`
+// gets its wall time.
 template <class Work>
-double share(Process& server, Work work) {
-    const double cpu0 = server.cpu_seconds();
+double share(const std::vector<std::unique_ptr<Process>>& servers, Work work, double* seconds = nullptr) {
+    const double cpu0 = cpu_seconds(servers);
     const auto t0 = Clock::now();
     work();
-    return 100.0 * (server.cpu_seconds() - cpu0) / since(t0);
+    const double wall = since(t0);
+    if (seconds) *seconds = wall;
+    return 100.0 * (cpu_seconds(servers) - cpu0) / wall;
+}
+
+// Runs `step` once every 1/60 s of real time until it says stop or `limit_s` passes.
+template <class Step>
+void every_tick(double limit_s, Step step) {
+    const auto t0 = Clock::now();
+    auto next = t0;
+    while (since(t0) < limit_s && step()) {
+        next += std::chrono::microseconds(16667);
+        std::this_thread::sleep_until(next);
+    }
+}
+
+struct Rooms {
+    TestCerts certs;
+    std::filesystem::path results = temp_folder("zarvo_bench_server");
+    std::vector<std::unique_ptr<Process>> servers;
+    std::vector<int> ports;
+    std::vector<std::unique_ptr<TestPlayer>> players;
+    bool dtls = false;
+
+    Rooms(size_t count, bool with_dtls) : dtls(with_dtls) {
+        std::map<std::string, std::string> env = {
+            {"ZARVO_CODE", CODE}, {"ZARVO_TEST_SECONDS", "20"}, {"ZARVO_RESULTS", results.string()}};
+        if (dtls) {
+            env["ZARVO_TLS_CERT"] = certs.server_cert;
+            env["ZARVO_TLS_KEY"] = certs.server_key;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            int port = 0;
+            auto server = start_server(env, port);
+            if (!server) break;
+            servers.push_back(std::move(server));
+            ports.push_back(port);
+        }
+    }
+    ~Rooms() {
+        players.clear();
+        for (auto& s : servers) s->stop();
+        std::filesystem::remove_all(results);
+    }
+    bool ok(size_t count) const { return servers.size() == count; }
+
+    // Two scripted players in every room, the one running right, the other left.
+    void join() {
+        for (int port : ports) {
+            for (double dir : {1.0, -1.0}) {
+                auto p = std::make_unique<TestPlayer>(port);
+                p->client.dtls_on_private = dtls;
+                if (dtls) p->client.trusted_ca = TestCerts::read(certs.ca_cert);
+                p->cmd.move = {dir, 0};
+                p->client.join("127.0.0.1", CODE);
+                players.push_back(std::move(p));
+            }
+        }
+    }
+    // Every duel played to its result (at most two minutes); its wall time.
+    double play() {
+        double seconds = 0;
+        const auto t0 = Clock::now();
+        every_tick(120, [&] {
+            bool all_done = true;
+            for (auto& p : players) {
+                p->tick();
+                all_done &= p->shell.screen_now == "result";
+            }
+            return !all_done;
+        });
+        seconds = since(t0);
+        return seconds;
+    }
+};
+
+void idle_for(double s) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(s));
 }
 
 void duel(benchmark::State& state, bool dtls) {
-    TestCerts certs;
-    const auto results = temp_folder("zarvo_bench_server");
-    std::map<std::string, std::string> env = {
-        {"ZARVO_CODE", "banco-sala"}, {"ZARVO_TEST_SECONDS", "20"}, {"ZARVO_RESULTS", results.string()}};
-    if (dtls) {
-        env["ZARVO_TLS_CERT"] = certs.server_cert;
-        env["ZARVO_TLS_KEY"] = certs.server_key;
-    }
+    const std::string tag = dtls ? "_dtls" : "";
     for (auto _ : state) {
-        int port = 0;
-        auto server = start_server(env, port);
-        if (!server) {
+        state.counters["load1"] = load_average();
+        Rooms rooms(1, dtls);
+        if (!rooms.ok(1)) {
             state.SkipWithError("the server did not start");
             return;
         }
-        const double idle = share(*server, [] { std::this_thread::sleep_for(std::chrono::seconds(5)); });
-        TestPlayer a(port), b(port);
-        for (TestPlayer* p : {&a, &b}) {
-            p->client.dtls_on_private = dtls;
-            if (dtls) p->client.trusted_ca = TestCerts::read(certs.ca_cert);
-            p->client.join("127.0.0.1", "banco-sala");
-        }
-        a.cmd.move = {1, 0};
-        b.cmd.move = {-1, 0};
+        const double idle = share(rooms.servers, [] { idle_for(5); });
+        rooms.join();
         double seconds = 0;
-        const double playing = share(*server, [&] {
-            const auto t0 = Clock::now();
-            while (since(t0) < 120 && !(a.shell.screen_now == "result" && b.shell.screen_now == "result")) {
-                a.tick();
-                b.tick();
-                std::this_thread::sleep_for(std::chrono::microseconds(16667));
-            }
-            seconds = since(t0);
-        });
+        const double playing = share(rooms.servers, [&] { rooms.play(); }, &seconds);
         // A flood of twelve connections from another address that come back whenever
         // they are dropped.
-        const net::TlsTrust trust{"127.0.0.1", dtls ? TestCerts::read(certs.ca_cert) : ""};
+        const int port = rooms.ports[0];
+        const net::TlsTrust trust{"127.0.0.1", dtls ? TestCerts::read(rooms.certs.ca_cert) : ""};
         std::vector<std::unique_ptr<net::Client>> flood(12);
-        const double flooded = share(*server, [&] {
+        const double flooded = share(rooms.servers, [&] {
             const auto t0 = Clock::now();
             while (since(t0) < 10) {
                 for (auto& link : flood) {
@@ -82,13 +177,13 @@ void duel(benchmark::State& state, bool dtls) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         });
-        state.counters["idle_pct"] = idle;
-        state.counters["duel_pct"] = playing;
+        state.counters["idle" + tag + "_pct"] = idle;
+        state.counters["duel" + tag + "_pct"] = playing;
         state.counters["duel_s"] = seconds;
-        state.counters["flood_pct"] = flooded;
-        server->stop();
+        // Server CPU per tick of the duel, in µs.
+        state.counters["us_per_tick"] = playing / 100.0 * TICK_S * 1e6;
+        state.counters["flood" + tag + "_pct"] = flooded;
     }
-    std::filesystem::remove_all(results);
 }
 
 void BM_ServerProcessPlain(benchmark::State& state) {
@@ -97,8 +192,82 @@ void BM_ServerProcessPlain(benchmark::State& state) {
 void BM_ServerProcessDtls(benchmark::State& state) {
     duel(state, true);
 }
+
+// Eight rooms on one machine, each its own process on its own port, sixteen players in
+// all: what they cost together, idle and through their duels, and per room.
+void BM_EightRooms(benchmark::State& state) {
+    const bool dtls = state.range(0) != 0;
+    constexpr size_t ROOMS = 8;
+    for (auto _ : state) {
+        state.counters["load1"] = load_average();
+        Rooms rooms(ROOMS, dtls);
+        if (!rooms.ok(ROOMS)) {
+            state.SkipWithError("the servers did not start");
+            return;
+        }
+        const double idle = share(rooms.servers, [] { idle_for(5); });
+        rooms.join();
+        double seconds = 0;
+        const double playing = share(rooms.servers, [&] { rooms.play(); }, &seconds);
+        size_t finished = 0;
+        for (const auto& p : rooms.players) finished += p->shell.screen_now == "result";
+        state.counters["eight_idle_pct"] = idle;
+        state.counters["eight_duel_pct"] = playing;
+        state.counters["per_room_pct"] = playing / ROOMS;
+        state.counters["duel_s"] = seconds;
+        state.counters["players_done"] = static_cast<double>(finished);
+    }
+}
+
+// One room and two real game clients (`zarvo --client-test`, offscreen and silent):
+// the server's share while they play the duel to its result.
+void BM_ServerWithGameClients(benchmark::State& state) {
+    for (auto _ : state) {
+        state.counters["load1"] = load_average();
+        Rooms rooms(1, false);
+        if (!rooms.ok(1)) {
+            state.SkipWithError("the server did not start");
+            return;
+        }
+        std::vector<std::unique_ptr<Process>> clients;
+        int status[2] = {-1, -1};
+        double seconds = 0;
+        const double playing = share(
+            rooms.servers,
+            [&] {
+                for (int i = 0; i < 2; ++i) {
+                    const auto home = rooms.results / ("client" + std::to_string(i));
+                    std::filesystem::create_directories(home);
+                    clients.push_back(std::make_unique<Process>(
+                        std::vector<std::string>{"--client-test", "--test"},
+                        std::map<std::string, std::string>{{"ZARVO_CODE", CODE},
+                                                           {"ZARVO_PORT", std::to_string(rooms.ports[0])},
+                                                           {"XDG_DATA_HOME", home.string()},
+                                                           {"SDL_VIDEODRIVER", "offscreen"},
+                                                           {"SDL_AUDIODRIVER", "dummy"},
+                                                           {"ALSOFT_DRIVERS", "null"},
+                                                           {"MESA_GL_VERSION_OVERRIDE", "3.3"},
+                                                           {"MESA_GLSL_VERSION_OVERRIDE", "330"}}));
+                }
+                const auto t0 = Clock::now();
+                while (since(t0) < 240 && (status[0] < 0 || status[1] < 0))
+                    for (int i = 0; i < 2; ++i)
+                        if (status[i] < 0) status[i] = clients[i]->wait_exit(50);
+            },
+            &seconds);
+        if (status[0] != 0 || status[1] != 0) {
+            state.SkipWithError("a game client did not finish its duel");
+            return;
+        }
+        state.counters["game_duel_pct"] = playing;
+        state.counters["duel_s"] = seconds;
+    }
+}
+
 BENCHMARK(BM_ServerProcessPlain)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_ServerProcessDtls)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_EightRooms)->ArgName("dtls")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ServerWithGameClients)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
