@@ -8,7 +8,10 @@ namespace {
 
 class Writer {
   public:
-    explicit Writer(CallId id) { out_.push_back(static_cast<uint8_t>(id)); }
+    explicit Writer(CallId id, Bytes storage = {}) : out_(std::move(storage)) {
+        out_.clear();
+        out_.push_back(static_cast<uint8_t>(id));
+    }
     void u8(uint8_t v) { out_.push_back(v); }
     void u16(uint16_t v) {
         out_.push_back(static_cast<uint8_t>(v));
@@ -407,10 +410,16 @@ Bytes encode_order(const Order& m) {
 }
 
 Bytes encode_state(CallId call, int64_t frame, const StatePacket& packet) {
-    Writer w(call);
+    Bytes out;
+    encode_state(call, frame, packet, out);
+    return out;
+}
+
+void encode_state(CallId call, int64_t frame, const StatePacket& packet, Bytes& out) {
+    Writer w(call, std::move(out));
     w.i64(frame);
     write_packet(w, packet);
-    return w.take();
+    out = w.take();
 }
 
 Message decode(const uint8_t* data, size_t size) {

@@ -175,6 +175,8 @@ Bytes encode_direction(const Direction& m);
 Bytes encode_order(const Order& m);
 // `call` is SYNC_STATE or FINAL_STATE.
 Bytes encode_state(CallId call, int64_t frame, const StatePacket& packet);
+// The same into `out`, whose storage is kept (the server's stream).
+void encode_state(CallId call, int64_t frame, const StatePacket& packet, Bytes& out);
 
 // One decoded message; `valid` is false when the bytes are not a well-formed call.
 // `call` holds the id byte when it names a known call, even if the rest is malformed.

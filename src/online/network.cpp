@@ -138,8 +138,9 @@ int Network::serve(const ServeOptions& options) {
 void Network::tick(double dt) {
     if (serving && host_ && room) {
         const int64_t now = clock_();
-        net::Event e;
-        for (int handled = 0; handled < MOST_EVENTS_A_TICK && host_->poll(e); ++handled) {
+        net::Event& e = event_;
+        host_->receive();
+        for (int handled = 0; handled < MOST_EVENTS_A_TICK && host_->next(e); ++handled) {
             switch (e.kind) {
                 case net::EventKind::CONNECTED:
                     // Another build speaks another protocol: refuse it before any call.

@@ -73,6 +73,7 @@ class Network final : public Node {
     std::unique_ptr<net::Host> host_;
     std::unique_ptr<Link> link_;
     std::function<int64_t()> clock_;
+    net::Event event_;  // reused tick after tick, its bytes' storage with it
 };
 
 }  // namespace zarvo::online

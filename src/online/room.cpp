@@ -298,9 +298,10 @@ void Room::tick(int64_t now, double dt) {
 
 void Room::send_state(CallId call) {
     if (players.empty()) return;
-    const Bytes msg = encode_state(call, frame, snapshot(*match_state));
+    snapshot(*match_state, packet_);
+    encode_state(call, frame, packet_, message_);
     const uint8_t channel = call == CallId::SYNC_STATE ? 2 : 0;
-    for (const auto& [id, seat] : players) link_.send(id, channel, msg);
+    for (const auto& [id, seat] : players) link_.send(id, channel, message_);
 }
 
 void Room::finish_duel(int64_t now) {

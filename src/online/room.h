@@ -127,6 +127,9 @@ class Room {
 
     RoomLink& link_;
     RoomSetup setup_;
+    // The state stream's packet and message, kept for their storage.
+    StatePacket packet_;
+    Bytes message_;
 };
 
 // The room code check: exact and case-sensitive, in time that does not depend on where

@@ -41,6 +41,22 @@ WireVec2 wire(const Vec2& v) {
 
 StatePacket snapshot(const Match& m) {
     StatePacket p;
+    snapshot(m, p);
+    return p;
+}
+
+void snapshot(const Match& m, StatePacket& p) {
+    // A fresh packet that keeps the storage of the old one's lists and texts.
+    std::vector<uint8_t> players = std::move(p.players);
+    std::vector<FallWire> falls = std::move(p.falls);
+    std::string banner = std::move(p.banner), sound = std::move(p.sound_event), restart = std::move(p.restart_type);
+    p = StatePacket{};
+    p.players = std::move(players);
+    p.falls = std::move(falls);
+    p.falls.clear();
+    p.banner = std::move(banner);
+    p.sound_event = std::move(sound);
+    p.restart_type = std::move(restart);
     p.positions = STATE_POSITIONS;
     p.players.resize(m.players.size() * PLAYER_BYTES);
     uint8_t* at = p.players.data();
@@ -98,7 +114,6 @@ StatePacket snapshot(const Match& m) {
     }
     p.interval_left = m.interval_left;
     p.restart_type = m.restart_type;
-    return p;
 }
 
 bool apply_state(const StatePacket& p, Match& mirror) {

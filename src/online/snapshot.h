@@ -7,6 +7,8 @@ namespace zarvo::online {
 
 // The packet of the room's match after the tick's step: all 36 positions.
 StatePacket snapshot(const Match& m);
+// The same into `out`, whose lists and texts keep their storage (the server's stream).
+void snapshot(const Match& m, StatePacket& out);
 
 // Writes a packet into a duel's mirror. A packet that doesn't fit (fewer than 21
 // positions, a player block short of 22 players or holding a value that is not a number,

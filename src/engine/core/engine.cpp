@@ -40,14 +40,15 @@ Engine::Engine(Platform& platform, EngineConfig config)
       clock_(config_.tick_rate, config_.max_ticks_per_frame),
       in_(std::make_unique<Internal>()) {
     pacer_.set_cap(config_.frame_cap);
-    const Uint32 systems = config_.headless ? SDL_INIT_EVENTS : SDL_INIT_VIDEO | SDL_INIT_EVENTS;
-    if (SDL_Init(systems) != 0) {
+    // Headless there is nothing for SDL to do: no window, no input, and frames that wake
+    // only for the tick (the room server) have no events to pump.
+    if (config_.headless) return;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         ok_ = false;
         error_ = std::string("SDL: ") + SDL_GetError();
         return;
     }
     in_->sdl_up = true;
-    if (config_.headless) return;
     // Touches are read as touches; the mouse events SDL makes from them are marked.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");

@@ -151,17 +151,13 @@ void SceneTree::collect(Walk& w) {
     w.skip_to.clear();
     if (!root_) return;
     // Iterative pre-order walk; skip_to[i] is filled when node i's subtree is done.
-    struct Frame {
-        Node* node;
-        size_t index;
-        size_t next_child;
-    };
-    std::vector<Frame> stack;
+    std::vector<Walk::Frame>& stack = w.stack;
+    stack.clear();
     stack.push_back({root_.get(), 0, 0});
     w.nodes.push_back(root_.get());
     w.skip_to.push_back(0);
     while (!stack.empty()) {
-        Frame& f = stack.back();
+        Walk::Frame& f = stack.back();
         if (f.next_child < f.node->children_.size()) {
             Node* c = f.node->children_[f.next_child++].get();
             if (!c) continue;

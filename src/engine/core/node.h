@@ -124,6 +124,12 @@ class SceneTree {
     struct Walk {
         std::vector<Node*> nodes;
         std::vector<int> skip_to;  // index just past each node's subtree
+        struct Frame {
+            Node* node;
+            size_t index;
+            size_t next_child;
+        };
+        std::vector<Frame> stack;  // kept between walks, so a steady walk allocates nothing
     };
     void collect(Walk& w);
     void forget(Node* node);  // a node about to be destroyed

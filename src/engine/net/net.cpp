@@ -47,6 +47,41 @@ Event received(uint32_t peer, const ENetEvent& ev) {
     return e;
 }
 
+// Events waiting to be handed out, in arrival order. The slots are kept, bytes and all,
+// and swapped with the caller's event, so a steady stream allocates nothing.
+class EventQueue {
+  public:
+    bool empty() const { return head_ == tail_; }
+    // A fresh slot at the back; the caller fills every field it needs.
+    Event& push(EventKind kind, uint32_t peer) {
+        if (tail_ == slots_.size()) slots_.emplace_back();
+        Event& e = slots_[tail_++];
+        e.kind = kind;
+        e.peer = peer;
+        e.data = 0;
+        e.address = 0;
+        e.channel = 0;
+        e.bytes.clear();
+        return e;
+    }
+    bool pop(Event& out) {
+        if (empty()) return false;
+        Event& e = slots_[head_++];
+        out.kind = e.kind;
+        out.peer = e.peer;
+        out.data = e.data;
+        out.address = e.address;
+        out.channel = e.channel;
+        out.bytes.swap(e.bytes);
+        if (empty()) head_ = tail_ = 0;
+        return true;
+    }
+
+  private:
+    std::vector<Event> slots_;
+    size_t head_ = 0, tail_ = 0;
+};
+
 // Resolves an IPv4 address or host name; false when it names nothing usable.
 bool resolve(const std::string& address, sockaddr_in& out) {
     if (address.empty() || address.size() > 253) return false;
@@ -90,12 +125,22 @@ class EnetHost final : public Host {
     uint16_t port() const override { return relay_ ? relay_->port() : enet_port_; }
 
     bool poll(Event& out) override {
-        if (queue_.empty()) gather();
-        if (queue_.empty()) return false;
-        out = std::move(queue_.front());
-        queue_.pop_front();
-        return true;
+        if (queue_.empty()) {
+            if (relay_) relay_->pump();
+            service();
+            if (relay_) relay_->pump();
+        }
+        return queue_.pop(out);
     }
+
+    void receive() override {
+        // Events left from the last tick go first; the sockets wait until they are out.
+        if (!queue_.empty()) return;
+        if (relay_) relay_->pump_in();
+        service();
+    }
+
+    bool next(Event& out) override { return queue_.pop(out); }
 
     void send(uint32_t peer, uint8_t channel, const uint8_t* data, size_t size) override {
         auto it = peers_.find(peer);
@@ -122,7 +167,7 @@ class EnetHost final : public Host {
 
     void flush() override {
         enet_host_flush(host_);
-        if (relay_) relay_->pump();
+        if (relay_) relay_->pump_out();
     }
 
     void wait(uint32_t timeout_ms) override {
@@ -164,50 +209,57 @@ class EnetHost final : public Host {
         }
     }
 
-    void gather() {
-        if (relay_) relay_->pump();
+    // One pass over the socket: the first service reads every datagram waiting (it stops
+    // early only at a connect or a disconnect, and is then called again); the events it
+    // queued are taken without further reads.
+    void service() {
         ENetEvent ev;
-        for (int guard = 0; guard < 1024 && enet_host_service(host_, &ev, 0) > 0; ++guard) {
-            switch (ev.type) {
-                case ENET_EVENT_TYPE_CONNECT: {
-                    const uint32_t id = next_id_++;
-                    ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
-                    tune_peer(ev.peer);
-                    peers_[id] = ev.peer;
-                    Event e;
-                    e.kind = EventKind::CONNECTED;
-                    e.peer = id;
-                    e.data = ev.data;
-                    e.address = relay_ ? relay_->address_by_local_port(ev.peer->address.port)
-                                       : ntohl(ev.peer->address.host);
-                    queue_.push_back(std::move(e));
-                    break;
-                }
-                case ENET_EVENT_TYPE_RECEIVE: {
-                    const auto id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ev.peer->data));
-                    if (id != 0) queue_.push_back(received(id, ev));
-                    enet_packet_destroy(ev.packet);
-                    break;
-                }
-                case ENET_EVENT_TYPE_DISCONNECT: {
-                    const auto id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ev.peer->data));
-                    const uint16_t from_port = ev.peer->address.port;
-                    ev.peer->data = nullptr;
-                    if (id == 0) break;
-                    peers_.erase(id);
-                    if (relay_) relay_->close_by_local_port(from_port);
-                    Event e;
-                    e.kind = EventKind::DISCONNECTED;
-                    e.peer = id;
-                    queue_.push_back(std::move(e));
-                    break;
-                }
-                default:
-                    break;
-            }
+        int got = enet_host_service(host_, &ev, 0);
+        for (int guard = 0; guard < 1024 && got > 0; ++guard) {
+            const bool link_change = ev.type != ENET_EVENT_TYPE_RECEIVE;
+            take(ev);
+            got = enet_host_check_events(host_, &ev);
+            if (got == 0 && link_change) got = enet_host_service(host_, &ev, 0);
         }
         tune_pending();
-        if (relay_) relay_->pump();
+    }
+
+    void take(ENetEvent& ev) {
+        switch (ev.type) {
+            case ENET_EVENT_TYPE_CONNECT: {
+                const uint32_t id = next_id_++;
+                ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+                tune_peer(ev.peer);
+                peers_[id] = ev.peer;
+                Event& e = queue_.push(EventKind::CONNECTED, id);
+                e.data = ev.data;
+                e.address = relay_ ? relay_->address_by_local_port(ev.peer->address.port)
+                                   : ntohl(ev.peer->address.host);
+                break;
+            }
+            case ENET_EVENT_TYPE_RECEIVE: {
+                const auto id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ev.peer->data));
+                if (id != 0) {
+                    Event& e = queue_.push(EventKind::RECEIVED, id);
+                    e.channel = ev.channelID;
+                    e.bytes.assign(ev.packet->data, ev.packet->data + ev.packet->dataLength);
+                }
+                enet_packet_destroy(ev.packet);
+                break;
+            }
+            case ENET_EVENT_TYPE_DISCONNECT: {
+                const auto id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ev.peer->data));
+                const uint16_t from_port = ev.peer->address.port;
+                ev.peer->data = nullptr;
+                if (id == 0) break;
+                peers_.erase(id);
+                if (relay_) relay_->close_by_local_port(from_port);
+                queue_.push(EventKind::DISCONNECTED, id);
+                break;
+            }
+            default:
+                break;
+        }
     }
 
     ENetHost* host_ = nullptr;
@@ -218,7 +270,7 @@ class EnetHost final : public Host {
     std::unique_ptr<DtlsServerRelay> relay_;
     std::map<uint32_t, ENetPeer*> peers_;
     uint32_t next_id_ = 2;  // 1 names the server itself
-    std::deque<Event> queue_;
+    EventQueue queue_;
 };
 
 // ---------------------------------------------------------------- client

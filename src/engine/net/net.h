@@ -71,6 +71,12 @@ class Host {
     virtual ~Host() = default;
     // Next pending event, without blocking. Services the sockets as it goes.
     virtual bool poll(Event& out) = 0;
+    // The same in two steps, for a loop that reads the sockets once a tick: receive()
+    // reads what they hold now and queues its events (unless events are still queued),
+    // next() hands them out without touching the sockets. `out` may be reused from call to call: its bytes keep their
+    // storage, so a steady tick allocates nothing for its events.
+    virtual void receive() = 0;
+    virtual bool next(Event& out) = 0;
     virtual void send(uint32_t peer, uint8_t channel, const uint8_t* data, size_t size) = 0;
     // Closes a connection once what was already queued for it has gone out.
     virtual void disconnect(uint32_t peer) = 0;

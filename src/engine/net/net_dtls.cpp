@@ -15,7 +15,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <vector>
 
@@ -139,10 +138,9 @@ class ServerRelay final : public DtlsServerRelay {
 
     uint16_t port() const override { return port_; }
 
-    void pump() override {
+    void pump_in() override {
         const int64_t now = now_ms();
         uint8_t buf[DATAGRAM];
-        // Client to ENet.
         for (int guard = 0; guard < 256; ++guard) {
             sockaddr_in from{};
             socklen_t len = sizeof from;
@@ -160,11 +158,23 @@ class ServerRelay final : public DtlsServerRelay {
             }
             Session& s = *it->second;
             s.last_heard = now;
-            s.inbox.emplace_back(buf, buf + n);
+            // The record before is read by now; one still waiting goes to the library
+            // before this one takes its place.
+            if (s.inbox_size > 0 && !advance(s)) {
+                close_key(k, false);
+                continue;
+            }
+            std::memcpy(s.inbox, buf, static_cast<size_t>(n));
+            s.inbox_size = static_cast<size_t>(n);
             if (!advance(s)) close_key(k, false);
         }
-        // ENet to clients, and timers of handshakes in progress.
-        std::vector<uint64_t> dead;
+    }
+
+    void pump_out() override {
+        const int64_t now = now_ms();
+        uint8_t buf[DATAGRAM];
+        std::vector<uint64_t>& dead = dead_;
+        dead.clear();
         for (auto& [k, sp] : sessions_) {
             Session& s = *sp;
             if (!s.ready) {
@@ -220,7 +230,8 @@ class ServerRelay final : public DtlsServerRelay {
         sockaddr_in from{};
         mbedtls_ssl_context ssl;
         mbedtls_timing_delay_context timer{};
-        std::deque<std::vector<uint8_t>> inbox;
+        uint8_t inbox[DATAGRAM];  // the datagram the library reads next
+        size_t inbox_size = 0;    // 0 when there is none
         bool ready = false;
         int local = -1;
         uint16_t local_port = 0;
@@ -248,11 +259,10 @@ class ServerRelay final : public DtlsServerRelay {
 
     static int bio_recv(void* ctx, unsigned char* buf, size_t len) {
         auto* s = static_cast<Session*>(ctx);
-        if (s->inbox.empty()) return MBEDTLS_ERR_SSL_WANT_READ;
-        std::vector<uint8_t> d = std::move(s->inbox.front());
-        s->inbox.pop_front();
-        const size_t n = d.size() < len ? d.size() : len;
-        std::memcpy(buf, d.data(), n);
+        if (s->inbox_size == 0) return MBEDTLS_ERR_SSL_WANT_READ;
+        const size_t n = s->inbox_size < len ? s->inbox_size : len;
+        std::memcpy(buf, s->inbox, n);
+        s->inbox_size = 0;
         return static_cast<int>(n);
     }
 
@@ -327,6 +337,7 @@ class ServerRelay final : public DtlsServerRelay {
     uint16_t port_ = 0;
     sockaddr_in enet_{};
     std::map<uint64_t, std::unique_ptr<Session>> sessions_;
+    std::vector<uint64_t> dead_;  // sessions to close after a pass, kept for its storage
 };
 
 // ---------------------------------------------------------------- client relay

@@ -17,7 +17,14 @@ class DtlsServerRelay {
   public:
     virtual ~DtlsServerRelay() = default;
     // Moves every pending datagram one step in either direction.
-    virtual void pump() = 0;
+    void pump() {
+        pump_in();
+        pump_out();
+    }
+    // Client records to ENet: decrypted and forwarded.
+    virtual void pump_in() = 0;
+    // ENet to the clients, encrypted; and the timers of handshakes and silent sessions.
+    virtual void pump_out() = 0;
     // Ends the DTLS session whose loopback socket has this local port (the port ENet sees
     // as the peer's), after telling the client.
     virtual void close_by_local_port(uint16_t port) = 0;
