@@ -12,6 +12,10 @@
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+
+#include <atomic>
 
 namespace {
 
@@ -264,6 +268,74 @@ void BM_ServerWithGameClients(benchmark::State& state) {
     }
 }
 
+// What any 60 Hz UDP server costs on this machine, for comparison: a thread that sleeps
+// to each tick (one absolute sleep), reads its socket until it is empty and sends what a
+// duel's room sends (two 600-byte states every fourth tick, and eight small datagrams a
+// second), while another thread sends it one 40-byte datagram a tick. `floor_sleep_pct`
+// is the sleep alone; `floor_pct` the sleep with that traffic. Its own thread's CPU time.
+void BM_TickFloor(benchmark::State& state) {
+    auto udp = [] {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        return std::make_pair(fd, a);
+    };
+    auto thread_cpu = [] {
+        rusage u{};
+        ::getrusage(RUSAGE_THREAD, &u);
+        return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+               1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+    };
+    for (auto _ : state) {
+        state.counters["load1"] = load_average();
+        const auto [server, server_at] = udp();
+        const auto [client, client_at] = udp();
+        uint8_t out[600] = {}, in[2048];
+        // Ten seconds of ticks; the share of one core this thread took.
+        auto ticks = [&](bool traffic) {
+            std::atomic<bool> running{true};
+            std::thread peer([&, client = client, server_at = server_at] {
+                uint8_t buf[2048] = {};
+                every_tick(1e9, [&] {
+                    if (traffic) ::sendto(client, buf, 40, 0, reinterpret_cast<const sockaddr*>(&server_at), sizeof server_at);
+                    while (::recv(client, buf, sizeof buf, 0) > 0) {
+                    }
+                    return running.load();
+                });
+            });
+            const double cpu0 = thread_cpu();
+            const auto t0 = Clock::now();
+            int tick = 0;
+            every_tick(10, [&] {
+                if (!traffic) return true;
+                ++tick;
+                while (::recv(server, in, sizeof in, 0) > 0) {
+                }
+                auto send = [&](size_t n) {
+                    ::sendto(server, out, n, 0, reinterpret_cast<const sockaddr*>(&client_at), sizeof client_at);
+                };
+                if (tick % 4 == 0) send(600), send(600);
+                if (tick % 15 == 0) send(40), send(40);
+                return true;
+            });
+            const double pct = 100.0 * (thread_cpu() - cpu0) / since(t0);
+            running = false;
+            peer.join();
+            return pct;
+        };
+        state.counters["floor_sleep_pct"] = ticks(false);
+        state.counters["floor_pct"] = ticks(true);
+        ::close(server);
+        ::close(client);
+    }
+}
+
+BENCHMARK(BM_TickFloor)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_ServerProcessPlain)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_ServerProcessDtls)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_EightRooms)->ArgName("dtls")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -89,6 +89,24 @@ TEST(Snapshot, APacketReproducesTheServersMatchOnTheMirror) {
     EXPECT_EQ(mirror.sound_seq, server.sound_seq);
 }
 
+// The server's stream writes every packet into the same packet and message: what a busy
+// match leaves in them (falls, a save, a booking, long texts) never leaks into the next.
+TEST(Snapshot, AReusedPacketAndMessageMatchFreshOnes) {
+    const Match busy = busy_server();
+    const Match quiet = duel(3);
+    StatePacket packet;
+    Bytes message;
+    for (const Match* m : {&busy, &quiet, &busy}) {
+        snapshot(*m, packet);
+        EXPECT_EQ(packet, snapshot(*m));
+        encode_state(CallId::SYNC_STATE, 12, packet, message);
+        EXPECT_EQ(message, encode_state(CallId::SYNC_STATE, 12, snapshot(*m)));
+    }
+    snapshot(quiet, packet);
+    EXPECT_TRUE(packet.falls.empty());
+    EXPECT_FALSE(packet.booking || packet.save0 || packet.save1);
+}
+
 TEST(Snapshot, ShorterPacketsLeaveLaterFieldsOrGiveDefaults) {
     const Match server = busy_server();
     Match base = duel(99);

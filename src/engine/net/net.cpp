@@ -167,7 +167,12 @@ class EnetHost final : public Host {
 
     void flush() override {
         enet_host_flush(host_);
-        if (relay_) relay_->pump_out();
+        if (relay_) {
+            // Datagrams ENet sent, to the relay's sessions only, since the last flush.
+            const bool sent = host_->totalSentPackets != sent_mark_;
+            sent_mark_ = host_->totalSentPackets;
+            relay_->pump_out(sent);
+        }
     }
 
     void wait(uint32_t timeout_ms) override {
@@ -270,6 +275,7 @@ class EnetHost final : public Host {
     std::unique_ptr<DtlsServerRelay> relay_;
     std::map<uint32_t, ENetPeer*> peers_;
     uint32_t next_id_ = 2;  // 1 names the server itself
+    enet_uint32 sent_mark_ = 0;  // ENet's count of datagrams sent, at the last flush
     EventQueue queue_;
 };
 

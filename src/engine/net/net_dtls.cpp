@@ -170,7 +170,7 @@ class ServerRelay final : public DtlsServerRelay {
         }
     }
 
-    void pump_out() override {
+    void pump_out(bool enet_sent) override {
         const int64_t now = now_ms();
         uint8_t buf[DATAGRAM];
         std::vector<uint64_t>& dead = dead_;
@@ -185,7 +185,7 @@ class ServerRelay final : public DtlsServerRelay {
                 dead.push_back(k);
                 continue;
             }
-            for (int guard = 0; guard < 256; ++guard) {
+            for (int guard = 0; enet_sent && guard < 256; ++guard) {
                 const ssize_t n = ::recv(s.local, buf, sizeof buf, 0);
                 if (n < 0) break;
                 if (n == 0) continue;

@@ -19,12 +19,14 @@ class DtlsServerRelay {
     // Moves every pending datagram one step in either direction.
     void pump() {
         pump_in();
-        pump_out();
+        pump_out(true);
     }
     // Client records to ENet: decrypted and forwarded.
     virtual void pump_in() = 0;
     // ENet to the clients, encrypted; and the timers of handshakes and silent sessions.
-    virtual void pump_out() = 0;
+    // Without `enet_sent` (ENet has sent nothing since the last call) the sessions'
+    // sockets are known to be empty and are not read.
+    virtual void pump_out(bool enet_sent) = 0;
     // Ends the DTLS session whose loopback socket has this local port (the port ENet sees
     // as the peer's), after telling the client.
     virtual void close_by_local_port(uint16_t port) = 0;

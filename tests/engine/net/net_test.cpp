@@ -21,9 +21,12 @@ struct Seen {
     std::vector<Event> got;
 };
 
-void drain(Host& h, Seen& s) {
+// `tick_reads`: the way a server tick reads, the sockets once and then the queued events
+// into one reused event; else poll() as it goes.
+void drain(Host& h, Seen& s, bool tick_reads = false) {
     Event e;
-    while (h.poll(e)) {
+    if (tick_reads) h.receive();
+    while (tick_reads ? h.next(e) : h.poll(e)) {
         if (e.kind == EventKind::CONNECTED) s.connected = true, s.peer = e.peer, s.data = e.data;
         if (e.kind == EventKind::DISCONNECTED) s.disconnected = true;
         if (e.kind == EventKind::RECEIVED) s.got.push_back(e);
@@ -41,9 +44,9 @@ void drain(Client& c, Seen& s) {
 
 // Pumps both ends until `done` or about `ms` milliseconds have passed.
 template <class F>
-bool pump(Host& h, Seen& hs, Client& c, Seen& cs, F done, int ms = 3000) {
+bool pump(Host& h, Seen& hs, Client& c, Seen& cs, F done, int ms = 3000, bool tick_reads = false) {
     for (int i = 0; i < ms; ++i) {
-        drain(h, hs);
+        drain(h, hs, tick_reads);
         drain(c, cs);
         h.flush();
         c.flush();
@@ -53,8 +56,11 @@ bool pump(Host& h, Seen& hs, Client& c, Seen& cs, F done, int ms = 3000) {
     return false;
 }
 
-void round_trip(Host& host, Client& client) {
+void round_trip(Host& host, Client& client, bool tick_reads) {
     Seen hs, cs;
+    auto pump = [&](Host& h, Seen& a, Client& c, Seen& b, auto done, int ms = 3000) {
+        return ::pump(h, a, c, b, done, ms, tick_reads);
+    };
     ASSERT_TRUE(pump(host, hs, client, cs, [&] { return hs.connected && cs.connected; }));
     EXPECT_EQ(hs.data, VERSION);
     const std::vector<uint8_t> call = {1, 2, 3}, input = {4, 5}, state(900, 7);
@@ -87,9 +93,11 @@ TEST(Net, PlainLoopbackCarriesAllChannels) {
     OpenError err;
     auto host = open_server(0, true, 8, nullptr, err);
     ASSERT_TRUE(host) << int(err);
-    auto client = connect_client("127.0.0.1", host->port(), VERSION, nullptr, err);
-    ASSERT_TRUE(client);
-    round_trip(*host, *client);
+    for (bool tick_reads : {false, true}) {
+        auto client = connect_client("127.0.0.1", host->port(), VERSION, nullptr, err);
+        ASSERT_TRUE(client);
+        round_trip(*host, *client, tick_reads);
+    }
 }
 
 TEST(Net, BusyPortAndBadAddressesAreErrors) {
@@ -111,9 +119,11 @@ TEST(Net, DtlsRelayCarriesAllChannelsAndRefusesPlainPeers) {
     auto host = open_server(0, true, 8, &id, err);
     ASSERT_TRUE(host) << int(err);
     const TlsTrust trust{"127.0.0.1", zarvo::testing::TestCerts::read(certs.ca_cert)};
-    auto client = connect_client("127.0.0.1", host->port(), VERSION, &trust, err);
-    ASSERT_TRUE(client) << int(err);
-    round_trip(*host, *client);
+    for (bool tick_reads : {false, true}) {
+        auto client = connect_client("127.0.0.1", host->port(), VERSION, &trust, err);
+        ASSERT_TRUE(client) << int(err);
+        round_trip(*host, *client, tick_reads);
+    }
 
     // A plain ENet peer on the DTLS port never gets through.
     auto plain = connect_client("127.0.0.1", host->port(), VERSION, nullptr, err);
