@@ -39,6 +39,8 @@ class Writer {
     // Texts and byte strings longer than their field are cut; the server only sends its
     // own texts, so this never happens in play.
     void text(const std::string& s, size_t max_chars) {
+        // A valid text within its field (every one the server sends) goes as it is.
+        if (utf8_length(s) <= max_chars) return bytes(reinterpret_cast<const uint8_t*>(s.data()), s.size());
         std::string t = s;
         while (utf8_length(t) > max_chars) t.pop_back();
         while (!t.empty() && utf8_length(t) == static_cast<size_t>(-1)) t.pop_back();
