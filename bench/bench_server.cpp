@@ -13,6 +13,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 
 #include <atomic>
@@ -272,7 +273,9 @@ void BM_ServerWithGameClients(benchmark::State& state) {
 // to each tick (one absolute sleep), reads its socket until it is empty and sends what a
 // duel's room sends (two 600-byte states every fourth tick, and eight small datagrams a
 // second), while another thread sends it one 40-byte datagram a tick. `floor_sleep_pct`
-// is the sleep alone; `floor_pct` the sleep with that traffic. Its own thread's CPU time.
+// is the sleep alone; `floor_pct` the sleep with that traffic; `floor_wake_pct` the same
+// traffic with a sleep that also ends when a datagram arrives (a poll until the tick, the
+// datagram read at once, then back to sleep). Its own thread's CPU time.
 void BM_TickFloor(benchmark::State& state) {
     auto udp = [] {
         const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -297,10 +300,12 @@ void BM_TickFloor(benchmark::State& state) {
         const auto [client, client_at] = udp();
         uint8_t out[600] = {}, in[2048];
         // Ten seconds of ticks; the share of one core this thread took.
-        auto ticks = [&](bool traffic) {
+        auto ticks = [&](bool traffic, bool wake_on_datagram = false) {
             std::atomic<bool> running{true};
             std::thread peer([&, client = client, server_at = server_at] {
                 uint8_t buf[2048] = {};
+                // Half a tick out of step with the server, as a client's clock is.
+                std::this_thread::sleep_for(std::chrono::microseconds(8333));
                 every_tick(1e9, [&] {
                     if (traffic) ::sendto(client, buf, 40, 0, reinterpret_cast<const sockaddr*>(&server_at), sizeof server_at);
                     while (::recv(client, buf, sizeof buf, 0) > 0) {
@@ -310,10 +315,21 @@ void BM_TickFloor(benchmark::State& state) {
             });
             const double cpu0 = thread_cpu();
             const auto t0 = Clock::now();
-            int tick = 0;
-            every_tick(10, [&] {
-                if (!traffic) return true;
-                ++tick;
+            auto next = t0;
+            for (int tick = 1; since(t0) < 10; ++tick) {
+                next += std::chrono::microseconds(16667);
+                // With `wake_on_datagram` a datagram that comes first ends the sleep; it is
+                // read at once and the sleep goes on to the tick.
+                for (auto now = Clock::now(); wake_on_datagram && now < next; now = Clock::now()) {
+                    pollfd p{server, POLLIN, 0};
+                    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(next - now).count();
+                    const timespec wait{static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
+                    if (::ppoll(&p, 1, &wait, nullptr) <= 0) break;
+                    while (::recv(server, in, sizeof in, 0) > 0) {
+                    }
+                }
+                std::this_thread::sleep_until(next);
+                if (!traffic) continue;
                 while (::recv(server, in, sizeof in, 0) > 0) {
                 }
                 auto send = [&](size_t n) {
@@ -321,8 +337,7 @@ void BM_TickFloor(benchmark::State& state) {
                 };
                 if (tick % 4 == 0) send(600), send(600);
                 if (tick % 15 == 0) send(40), send(40);
-                return true;
-            });
+            }
             const double pct = 100.0 * (thread_cpu() - cpu0) / since(t0);
             running = false;
             peer.join();
@@ -330,6 +345,7 @@ void BM_TickFloor(benchmark::State& state) {
         };
         state.counters["floor_sleep_pct"] = ticks(false);
         state.counters["floor_pct"] = ticks(true);
+        state.counters["floor_wake_pct"] = ticks(true, true);
         ::close(server);
         ::close(client);
     }
