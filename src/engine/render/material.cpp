@@ -322,6 +322,7 @@ std::shared_ptr<Shader> Shader::from_source(std::string source, std::string name
     code.append(src.substr(std::min(copied, src.size())));
     s->has_vertex_ = defines_function(code, "vertex");
     s->has_fragment_ = defines_function(code, "fragment");
+    s->discards_ = find_word(code, "discard", 0) != std::string_view::npos;
     s->code_ = std::move(code);
     s->id_ = std::hash<std::string>{}(s->code_);
     return s;

@@ -79,6 +79,9 @@ class Shader {
     void set_error(std::string e) const { error_ = std::move(e); }
     bool has_vertex() const { return has_vertex_; }
     bool has_fragment() const { return has_fragment_; }
+    // Whether the code may discard fragments (the word appears in it), so that the
+    // surface's depth is not known before its fragments are shaded.
+    bool discards() const { return discards_; }
     const std::vector<ShaderParam>& params() const { return params_; }
     const ShaderParam* find(std::string_view name) const;
     // Render flags from the render_mode line, applied to every new material of the shader.
@@ -88,7 +91,7 @@ class Shader {
   private:
     std::string name_, file_, code_;
     mutable std::string error_;
-    bool has_vertex_ = false, has_fragment_ = false;
+    bool has_vertex_ = false, has_fragment_ = false, discards_ = false;
     std::vector<ShaderParam> params_;
     Material modes_;
     uint64_t id_ = 0;

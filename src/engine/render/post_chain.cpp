@@ -30,8 +30,8 @@ void bind_texture(int unit, GLuint tex) {
 }  // namespace
 
 PostChain::~PostChain() {
-    GLuint fbos[] = {scene_fbo_, ms_fbo_, ao_raw_.fbo, ao_.fbo, blurred_.fbo, glow_a_.fbo, glow_b_.fbo, ldr_.fbo};
-    GLuint texs[] = {color_tex_, depth_tex_, ao_raw_.tex, ao_.tex, blurred_.tex, glow_a_.tex, glow_b_.tex, ldr_.tex};
+    GLuint fbos[] = {scene_fbo_, ms_fbo_, occ_fbo_, ao_raw_.fbo, ao_.fbo, blurred_.fbo, glow_a_.fbo, glow_b_.fbo, ldr_.fbo};
+    GLuint texs[] = {color_tex_, depth_tex_, occ_depth_, ao_raw_.tex, ao_.tex, blurred_.tex, glow_a_.tex, glow_b_.tex, ldr_.tex};
     for (GLuint f : fbos)
         if (f) glDeleteFramebuffers(1, &f);
     for (GLuint t : texs)
@@ -102,6 +102,32 @@ void PostChain::bind_scene(int w, int h, bool float_target, int samples) {
 void PostChain::bind_depth_prepass() {
     glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo_);
     glViewport(0, 0, w_, h_);
+    occ_split_ = false;
+}
+
+void PostChain::split_occlusion_depth() {
+    if (!occ_fbo_ || occ_w_ != w_ || occ_h_ != h_) {
+        if (!occ_fbo_) {
+            glGenFramebuffers(1, &occ_fbo_);
+            glGenTextures(1, &occ_depth_);
+        }
+        bind_for_upload(occ_depth_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w_, h_, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     nullptr);
+        sampling(GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, occ_fbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, occ_depth_, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        occ_w_ = w_, occ_h_ = h_;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, occ_fbo_);
+    glBlitFramebuffer(0, 0, w_, h_, 0, 0, w_, h_, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, occ_fbo_);
+    glViewport(0, 0, w_, h_);
+    occ_split_ = true;
 }
 
 void PostChain::resolve() {
@@ -160,7 +186,7 @@ GLuint PostChain::ambient_occlusion(const Mat4& projection, float radius, float 
     glBindFramebuffer(GL_FRAMEBUFFER, ao_raw_.fbo);
     glViewport(0, 0, aw, ah);
     glUseProgram(ao->id());
-    bind_texture(0, depth_tex_);
+    bind_texture(0, occ_split_ ? occ_depth_ : depth_tex_);
     glUniform1i(ao->uniform("u_depth"), 0);
     set_mat4(ao->uniform("u_proj"), projection);
     set_mat4(ao->uniform("u_inv_proj"), projection.inverse());

@@ -40,9 +40,15 @@ class PostChain {
     int height() const { return h_; }
     // Binds the single-sample scene target for a depth-only pass (colour writes off).
     void bind_depth_prepass();
+    // After the depth pass of the surfaces whose depth the main pass writes as it is:
+    // copies that depth into a target of the occlusion's own and binds it, so that the
+    // other surfaces (which may discard fragments or write no depth) add to what the
+    // occlusion sees without hiding from the main pass what lies behind them.
+    void split_occlusion_depth();
     // Copies a multisampled picture and depth into the textures the later passes read.
     void resolve();
-    // Ambient occlusion of the depth in the scene depth texture, into a texture of half
+    // Ambient occlusion of the depth pass (the scene depth texture, or the occlusion's own
+    // copy once split), into a texture of half
     // the scene's size (1 unoccluded). Returns it, or 0 when its program does not build.
     GLuint ambient_occlusion(const Mat4& projection, float radius, float intensity, float detail);
     // The remaining passes, from the scene target into `out_fbo` at out_w × out_h.
@@ -71,6 +77,10 @@ class PostChain {
     int ms_samples_ = 0;  // samples the multisampled copy is allocated with, 0 none
     bool float_ = true;
     int max_samples_ = -1;
+    // The occlusion's own depth, when split off this frame.
+    GLuint occ_fbo_ = 0, occ_depth_ = 0;
+    int occ_w_ = 0, occ_h_ = 0;
+    bool occ_split_ = false;
     Target ao_raw_, ao_, blurred_, glow_a_, glow_b_, ldr_;
 };
 

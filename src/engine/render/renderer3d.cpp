@@ -390,6 +390,14 @@ const Shader* user_shader(const Material* m) {
     return sm ? sm->shader().get() : nullptr;
 }
 
+// Whether the depth a surface leaves in the main pass is known from its geometry alone: it
+// writes depth and never discards a fragment.
+bool exact_depth(const Material* m) {
+    if (!m) return true;
+    auto* sm = dynamic_cast<const ShaderMaterial*>(m);
+    return m->depth_write && !(sm && sm->shader() && sm->shader()->discards());
+}
+
 // A shader material without a shader (a missing shader file) draws nothing, like a broken one.
 bool drawable(const Material* m) {
     auto* sm = dynamic_cast<const ShaderMaterial*>(m);
@@ -880,6 +888,7 @@ void Renderer3D::render(Node* root, int width, int height) {
     // occlusion from it, which the main pass reads for ambient (and some direct) light.
     PostChain& post = *in.post;
     GLuint ao_tex = 0;
+    bool depth_ready = false;  // the scene target holds the depth the main pass will write
     const bool forward = options_.kind == RendererKind::FORWARD;
     if (forward && env.ssao_enabled && env.ssao_intensity > 0) {
         post.bind_scene(pic_w, pic_h, options_.float_targets, 1);
@@ -890,25 +899,37 @@ void Renderer3D::render(Node* root, int width, int height) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_BLEND);
-        for (const Internal::Item* itp : opaque) {
-            const Internal::Item& it = *itp;
-            if (!drawable(it.material.get())) continue;
-            uint32_t f = F_DEPTH | geometry_flags(it);
-            const Shader* user = user_shader(it.material.get());
-            if (user && user->has_vertex()) f |= F_USER_VERTEX;
-            ShaderProgram* p = scene_program(programs_, in_->program_index, f, (f & F_USER_VERTEX) ? user : nullptr);
-            if (!p) continue;
-            glUseProgram(p->id());
-            bind_common(*p, it, view, proj);
-            if (f & F_USER_VERTEX) bind_params(*p, *static_cast<const ShaderMaterial*>(it.material.get()));
-            if (it.material && it.material->double_sided)
-                glDisable(GL_CULL_FACE);
-            else
-                glEnable(GL_CULL_FACE);
-            draw_item(it);
+        auto depth_pass = [&](bool exact) {
+            for (const Internal::Item* itp : opaque) {
+                const Internal::Item& it = *itp;
+                if (!drawable(it.material.get()) || exact_depth(it.material.get()) != exact) continue;
+                uint32_t f = F_DEPTH | geometry_flags(it);
+                const Shader* user = user_shader(it.material.get());
+                if (user && user->has_vertex()) f |= F_USER_VERTEX;
+                ShaderProgram* p = scene_program(programs_, in_->program_index, f, (f & F_USER_VERTEX) ? user : nullptr);
+                if (!p) continue;
+                glUseProgram(p->id());
+                bind_common(*p, it, view, proj);
+                if (f & F_USER_VERTEX) bind_params(*p, *static_cast<const ShaderMaterial*>(it.material.get()));
+                if (it.material && it.material->double_sided)
+                    glDisable(GL_CULL_FACE);
+                else
+                    glEnable(GL_CULL_FACE);
+                draw_item(it);
+            }
+        };
+        // First the surfaces whose depth the main pass writes as it is: the main pass starts
+        // from it and shades only the fragments in front. The others (discarded fragments,
+        // no depth writes) go into the occlusion's own copy, so they hide nothing there.
+        depth_pass(true);
+        if (std::any_of(opaque.begin(), opaque.end(),
+                        [](const Internal::Item* it) { return !exact_depth(it->material.get()); })) {
+            post.split_occlusion_depth();
+            depth_pass(false);
         }
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         ao_tex = post.ambient_occlusion(proj, env.ssao_radius, env.ssao_intensity, env.ssao_detail);
+        depth_ready = ao_tex != 0;
     }
 
     // Main pass into the 3D picture.
@@ -923,7 +944,9 @@ void Renderer3D::render(Node* root, int width, int height) {
     bg = decoded(bg, lin);
     glClearColor(bg.r, bg.g, bg.b, 1);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Drawn single-sampled, the main pass lands on the depth pass's target: its depth stays,
+    // and hidden fragments are rejected before they are shaded (same picture, less shading).
+    glClear(depth_ready && post.samples() <= 1 ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     if (ao_tex) {

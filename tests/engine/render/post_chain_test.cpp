@@ -153,6 +153,40 @@ TEST_F(PostShot, AmbientOcclusionDarkensAnInnerCornerAndNotAFlatWall) {
     EXPECT_NEAR(probe(floor_mid, ao), probe(floor_mid, bare), 3);
 }
 
+// With no ambient light and no share of the direct light, the occlusion has nothing to
+// darken: the frame must stay exactly as it was without it, although the main pass then
+// starts from the occlusion's depth pass. Surfaces there that the depth pass can't know in
+// advance (cut-out strands, no depth writes) must not hide what lies behind them.
+TEST_F(PostShot, OcclusionWithoutAmbientLightLeavesThePictureAsItWas) {
+    camera->position = {0, 1.2f, 2.2f};
+    camera->look_at({0, 0.3f, 0});
+    env->ambient = {0, 0, 0, 1};
+    auto sun = std::make_unique<DirectionalLight3D>();
+    sun->set_euler({-0.9f, 0.4f, 0});
+    add(std::move(sun));
+    auto floor_mat = plain({0.8f, 0.8f, 0.8f, 1});
+    add_mesh(make_mesh(quad_surface({6, 6}, QuadFacing::Y)), floor_mat, {0, 0, 0});
+    add_mesh(make_mesh(quad_surface({6, 4})), plain(Color::hex("c04040")), {0, 2, -1});
+    // Strands cut out of a card in front of the wall, and a pane that writes no depth.
+    auto strands = Shader::from_source(
+        "void fragment() {\n#ifdef FRAGMENT_STAGE\n if (fract(UV.x * 6.0) < 0.5) discard;\n#endif\n"
+        " ALBEDO = vec3(0.2, 0.3, 0.9); }");
+    add_mesh(make_mesh(quad_surface({1.2f, 1.2f})), std::make_shared<ShaderMaterial>(strands), {-0.7f, 0.8f, -0.4f});
+    auto pane = plain(Color::hex("40c040"));
+    pane->depth_write = false;
+    add_mesh(make_mesh(quad_surface({0.8f, 0.8f})), pane, {0.7f, 0.7f, -0.3f});
+    add_mesh(make_mesh(quad_surface({0.5f, 0.5f})), plain(Color::hex("e0e040")), {0.7f, 0.7f, -0.6f});
+    draw();
+    const Pixels bare = frame();
+    env->ssao_enabled = true;
+    env->ssao_radius = 0.36f;
+    env->ssao_intensity = 1.5f;
+    env->ssao_light_affect = 0;
+    draw();
+    save_png("ssao_no_ambient");
+    EXPECT_EQ(frame().rgba, bare.rgba);
+}
+
 TEST_F(PostShot, ColourAdjustmentTakesSaturationAndContrast) {
     camera->position = {0, 0, 3};
     add_mesh(make_mesh(quad_surface({4, 4})), plain(Color::hex("c04040"), true), {});
