@@ -157,6 +157,10 @@ struct Renderer3D::Internal {
         Vec2f texel;
         Aabb light_box[2];
         Transform light_view[2];
+        // The light-space reach of the split's samples: the part of the camera's view it
+        // shades, widened by the receivers' offset and the filter's taps. Casters outside it
+        // write texels no visible surface reads.
+        Vec2f reach_min[2], reach_max[2];
     } shadow;
 
     ~Internal() {
@@ -720,6 +724,19 @@ void Renderer3D::render(Node* root, int width, int height) {
             sh.sample[s] = bias * sh.view_proj[s];
             sh.tile[s] = {static_cast<float>(s) / n + sh.texel.x, sh.texel.y,
                           static_cast<float>(s + 1) / n - sh.texel.x, 1 - sh.texel.y};
+            sh.reach_min[s] = {-r, -r};
+            sh.reach_max[s] = {r, r};
+            if (!cam->orthographic) {
+                // The corners are those of the view between the split's depths. A sample
+                // moves off its surface by up to 2.5 biases (times the split's number) and
+                // reads a texel and a half around its taps; three texels more for rounding.
+                Aabb slice;
+                for (const Vec3& c : corners) slice.expand(sh.light_view[s].xform(c));
+                const float margin = sh.bias * 2.5f * static_cast<float>(s + 1) +
+                                     (0.5f + sh.blur * 0.75f + 1.5f + 3.0f) * texel_world;
+                sh.reach_min[s] = {std::max(slice.min.x - margin, -r), std::max(slice.min.y - margin, -r)};
+                sh.reach_max[s] = {std::min(slice.max.x + margin, r), std::min(slice.max.y + margin, r)};
+            }
         }
     }
 
@@ -839,8 +856,8 @@ void Renderer3D::render(Node* root, int width, int height) {
                 if (it.material && (it.material->transparent() || !drawable(it.material.get()))) continue;
                 const Aabb lb = it.bounds.transformed(sh.light_view[s]);
                 const Aabb& box = sh.light_box[s];
-                if (lb.max.x < box.min.x || lb.min.x > box.max.x || lb.max.y < box.min.y ||
-                    lb.min.y > box.max.y || lb.min.z > box.max.z)
+                if (lb.max.x < sh.reach_min[s].x || lb.min.x > sh.reach_max[s].x || lb.max.y < sh.reach_min[s].y ||
+                    lb.min.y > sh.reach_max[s].y || lb.min.z > box.max.z)
                     continue;
                 uint32_t f = F_DEPTH | geometry_flags(it);
                 const Shader* user = user_shader(it.material.get());

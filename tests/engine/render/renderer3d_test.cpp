@@ -161,6 +161,29 @@ TEST_F(RenderFixture, ShadowsFromTheFarSplitReachBeyondTheNearOne) {
     EXPECT_GT(grey_at({4, 0, -30}), 180);
 }
 
+// Under a slanted sun a box behind the camera still shades what the camera sees; one
+// beside the view, whose shadow no visible surface can read, is left out of the map.
+TEST_F(RenderFixture, ShadowCastersAreThoseWhoseShadowCanBeSeen) {
+    camera->position = {0, 6, 6};
+    camera->look_at({0, 0, 0});
+    add_mesh(make_mesh(quad_surface({200, 200}, QuadFacing::Y)), plain({0.8f, 0.8f, 0.8f, 1}), {});
+    add_mesh(unit_box(), plain({0.8f, 0.8f, 0.8f, 1}), {0, 9, 9});  // behind the camera
+    auto* sun = add(std::make_unique<DirectionalLight3D>());
+    sun->rotation = Quat::axis_angle({1, 0, 0}, -PI / 4);  // down and away from the camera
+    sun->specular = 0;
+    sun->shadow_enabled = true;
+    sun->shadow_max_distance = 20;
+    draw();
+    save_png("shadow_from_behind");
+    EXPECT_LT(grey_at({0, 0, 0}), 40);  // the shadow of the box behind the camera
+    EXPECT_GT(grey_at({1.5f, 0, 0}), 120);
+    const int casters = renderer->stats().shadow_draw_calls;
+    add_mesh(unit_box(), plain({0.8f, 0.8f, 0.8f, 1}), {28, 1, 0});  // inside the map's square, beside the view
+    draw();
+    EXPECT_EQ(renderer->stats().shadow_draw_calls, casters);
+    EXPECT_LT(grey_at({0, 0, 0}), 40);
+}
+
 TEST_F(RenderFixture, FogTurnsFarSurfacesTowardTheFogColour) {
     camera->position = {0, 0, 0};
     env->fog_enabled = true;
