@@ -4,7 +4,9 @@
 // whole game, and the peak resident memory of a match at each level (each level in a
 // process of its own, since the peak never comes down).
 //
-// Run with `--peak-level=N` the program plays one match at level N and prints its peak.
+// Run with `--peak-level=N` the program plays one match at level N and prints its peak;
+// with `--frame-png=DIR` it writes one match frame of each level, on a fixed clock (the
+// same picture from run to run), as DIR/match_frame_<level>.png.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <sys/resource.h>
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +47,12 @@ int64_t now_usec() {
         .count();
 }
 
+double process_cpu_usec() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
 double thread_cpu_usec() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -57,6 +66,7 @@ struct Game {
     std::filesystem::path folder;
     std::unique_ptr<Engine> engine;
     Main* root = nullptr;
+    bool fixed_clock = false;  // the platform's clock moves a frame's time a frame
 
     Game() {
         platform.args = {"--test"};
@@ -84,7 +94,7 @@ struct Game {
 
     // One frame of the real loop: the time since the last one, all of it drawn.
     void frame(double dt = 1.0 / 60.0) {
-        platform.usec = now_usec();
+        platform.usec = fixed_clock ? platform.usec + std::llround(dt * 1e6) : now_usec();
         engine->step_frame(dt);
         glFinish();
     }
@@ -156,7 +166,10 @@ void BM_PacedMatchLoadDesktop(benchmark::State& state) {
 BENCHMARK(BM_PacedMatchLoadDesktop)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Drawn frames of an eleven-a-side friendly in play, at a graphics level: median and 95th
-// percentile of the wall time of a whole frame (ticks, scene, HUD, GL finished).
+// percentile of the wall time of a whole frame (ticks, scene, HUD, GL finished); the median
+// CPU time of the game's own thread in it (`cpu_ms`, `cpu_p95_ms`: what the driver does on
+// that thread counts, its raster threads don't), and of the whole process (`all_cpu_ms`,
+// the software rasteriser's threads included).
 void BM_MatchFrame(benchmark::State& state) {
     const int level = int(state.range(0));
     Game game;
@@ -164,7 +177,7 @@ void BM_MatchFrame(benchmark::State& state) {
         state.SkipWithError("no match");
         return;
     }
-    std::vector<double> ms;
+    std::vector<double> ms, cpu_ms, all_ms;
     for (auto _ : state) {
         if (game.root->current_screen() != "match") {
             state.PauseTiming();
@@ -172,11 +185,17 @@ void BM_MatchFrame(benchmark::State& state) {
             state.ResumeTiming();
         }
         const int64_t t0 = now_usec();
+        const double c0 = thread_cpu_usec(), a0 = process_cpu_usec();
         game.frame();
+        cpu_ms.push_back((thread_cpu_usec() - c0) / 1000.0);
+        all_ms.push_back((process_cpu_usec() - a0) / 1000.0);
         ms.push_back(double(now_usec() - t0) / 1000.0);
     }
     state.counters["median_ms"] = percentile(ms, 0.5);
     state.counters["p95_ms"] = percentile(ms, 0.95);
+    state.counters["cpu_ms"] = percentile(cpu_ms, 0.5);
+    state.counters["cpu_p95_ms"] = percentile(cpu_ms, 0.95);
+    state.counters["all_cpu_ms"] = percentile(all_ms, 0.5);
     state.counters["level"] = game.root->quality;
     state.SetLabel(std::string(Graphics::LABELS[size_t(std::clamp(level, 0, Graphics::LEVELS - 1))]));
 }
@@ -235,6 +254,22 @@ int peak_run(int level) {
     return 0;
 }
 
+// One frame of a match at each level, 120 frames after the kick-off, as PNG.
+int frame_pngs(const std::string& dir) {
+    for (int level = 0; level < Graphics::LEVELS; ++level) {
+        Game game;
+        game.fixed_clock = true;
+        if (!game.ok() || !game.start_match(level)) return 1;
+        for (int i = 0; i < 120; ++i) game.frame();
+        const std::string path = dir + "/match_frame_" + std::to_string(level) + ".png";
+        game.engine->capture_next_frame(path);
+        game.frame();
+        if (!game.engine->last_capture_ok()) return 1;
+        std::printf("%s\n", path.c_str());
+    }
+    return 0;
+}
+
 // The peak resident memory of a fresh process that plays a match at a level.
 void BM_PeakMemoryInMatch(benchmark::State& state) {
     const int level = int(state.range(0));
@@ -283,6 +318,7 @@ void describe_machine() {
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--peak-level=", 13) == 0) return peak_run(std::atoi(argv[i] + 13));
+        if (std::strncmp(argv[i], "--frame-png=", 12) == 0) return frame_pngs(argv[i] + 12);
     }
     describe_machine();
     benchmark::Initialize(&argc, argv);
