@@ -27,6 +27,9 @@ add_library(zarvo_render STATIC
   ${CMAKE_CURRENT_LIST_DIR}/animation_player.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shader_program.cpp
   ${CMAKE_CURRENT_LIST_DIR}/renderer3d.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/render_lists.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/render_shadows.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/render_passes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gpu_resources.cpp
   ${CMAKE_CURRENT_LIST_DIR}/post_chain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/retained_scenes.cpp
