@@ -8,6 +8,70 @@ namespace zarvo::gpu {
 
 namespace {
 constexpr int MORPH_ROW = 2048;  // texels a row of a morph texture (the scene shader agrees)
+
+// sRGB bytes to linear light, and linear light (in 1/4095 steps) back to the nearest byte.
+struct SrgbTables {
+    float to_linear[256];
+    uint8_t to_srgb[4096];
+    SrgbTables() {
+        for (int i = 0; i < 256; ++i) to_linear[i] = srgb_to_linear(float(i) / 255.0f);
+        for (int i = 0; i < 4096; ++i) {
+            const float l = float(i) / 4095.0f;
+            const float e = l <= 0.0031308f ? l * 12.92f : 1.055f * std::pow(l, 1.0f / 2.4f) - 0.055f;
+            to_srgb[i] = uint8_t(std::lround(std::clamp(e, 0.0f, 1.0f) * 255.0f));
+        }
+    }
+};
+
+// The next level of a mipmap chain: each texel the mean of its 2 x 2 block (the last row or
+// column of an odd size folded into its neighbour's block), colour averaged in linear light
+// for an sRGB texture and alpha as it is, as the GL's own mipmap generation filters.
+void next_level(const std::vector<uint8_t>& src, int w, int h, int channels, bool srgb, std::vector<uint8_t>& dst,
+                int& dw, int& dh) {
+    static const SrgbTables tables;
+    dw = std::max(1, w / 2);
+    dh = std::max(1, h / 2);
+    dst.resize(size_t(dw) * size_t(dh) * size_t(channels));
+    for (int y = 0; y < dh; ++y) {
+        const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+        for (int x = 0; x < dw; ++x) {
+            const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+            const uint8_t* p[4] = {&src[(size_t(y0) * size_t(w) + size_t(x0)) * size_t(channels)],
+                                   &src[(size_t(y0) * size_t(w) + size_t(x1)) * size_t(channels)],
+                                   &src[(size_t(y1) * size_t(w) + size_t(x0)) * size_t(channels)],
+                                   &src[(size_t(y1) * size_t(w) + size_t(x1)) * size_t(channels)]};
+            uint8_t* out = &dst[(size_t(y) * size_t(dw) + size_t(x)) * size_t(channels)];
+            for (int c = 0; c < channels; ++c) {
+                if (srgb && c < 3) {
+                    const float l = 0.25f * (tables.to_linear[p[0][c]] + tables.to_linear[p[1][c]] +
+                                             tables.to_linear[p[2][c]] + tables.to_linear[p[3][c]]);
+                    out[c] = tables.to_srgb[std::lround(l * 4095.0f)];
+                } else {
+                    out[c] = uint8_t((p[0][c] + p[1][c] + p[2][c] + p[3][c] + 2) / 4);
+                }
+            }
+        }
+    }
+}
+
+// Uploads the levels below level 0 of the bound texture, made on the CPU: on a software GL
+// the driver's own mipmap generation draws each level and waits for its raster threads,
+// tens of milliseconds a texture on a busy machine, where this takes a few.
+void upload_mipmaps(const Image& img, GLint internal, GLenum format, bool srgb) {
+    const int channels = img.channels();
+    std::vector<uint8_t> a, b;
+    const std::vector<uint8_t>* src = &img.data();
+    int w = img.width(), h = img.height();
+    for (int level = 1; w > 1 || h > 1; ++level) {
+        int dw = 0, dh = 0;
+        next_level(*src, w, h, channels, srgb, a, dw, dh);
+        glTexImage2D(GL_TEXTURE_2D, level, internal, dw, dh, 0, format, GL_UNSIGNED_BYTE, a.data());
+        std::swap(a, b);
+        src = &b;
+        w = dw;
+        h = dh;
+    }
+}
 }  // namespace
 
 // Uploads bind on a unit of their own, so that they never replace a texture bound for a draw.
@@ -206,19 +270,21 @@ void upload_texture(const Texture& t, float max_aniso, bool linear_light, const 
         if (img.empty()) {
             const uint8_t white[4] = {255, 255, 255, 255};
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-        } else if (img.format() == ImageFormat::L8) {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, img.width(), img.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                         img.data().data());
-            // Single-channel images read as grey, opaque.
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_RED);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_RED);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
         } else {
-            glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, img.width(), img.height(), 0,
-                         GL_RGBA, GL_UNSIGNED_BYTE, img.data().data());
+            const bool grey = img.format() == ImageFormat::L8;
+            const GLint internal = grey ? GL_R8 : srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8;
+            const GLenum format = grey ? GL_RED : GL_RGBA;
+            glTexImage2D(GL_TEXTURE_2D, 0, internal, img.width(), img.height(), 0, format, GL_UNSIGNED_BYTE,
+                         img.data().data());
+            if (grey) {
+                // Single-channel images read as grey, opaque.
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_RED);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_RED);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+            }
+            if (t.mipmaps) upload_mipmaps(img, internal, format, srgb && !grey);
         }
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        if (t.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     }
     const GLint mag = t.linear ? GL_LINEAR : GL_NEAREST;
     const GLint min = t.mipmaps ? (t.linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : mag;
