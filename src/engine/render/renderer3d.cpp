@@ -188,6 +188,19 @@ void Renderer3D::render(Node* root, int width, int height) {
     stats_ = RenderStats{};
     Internal& in = *in_;
     if (!root || width <= 0 || height <= 0) return;
+    // The frame's draw lists hold its materials (and through them their textures): they are
+    // let go when the frame ends, so a scene freed after it takes everything with it. The
+    // lists keep their capacity, so a steady frame still allocates nothing.
+    struct Release {
+        Internal& in;
+        ~Release() {
+            in.opaque.clear();
+            in.transparent.clear();
+            in.items.clear();
+            in.mesh_nodes.clear();
+            in.cameras.clear();
+        }
+    } release{in};
     GLint target_fbo = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target_fbo);
 
