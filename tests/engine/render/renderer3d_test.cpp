@@ -3,6 +3,7 @@
 
 #include "engine/canvas/canvas.h"
 
+#include "engine/render/gpu_resources.h"
 #include "engine/render/texture.h"
 #include "render_fixture.h"
 
@@ -535,4 +536,60 @@ TEST_F(RenderFixture, SurfaceEditedWithoutChangedStillDrawsSafely) {
     node->set_morph_weight(0, 1);
     draw();
     EXPECT_EQ(grey_at({0, 0, 0}), 255);
+}
+
+// The mipmap levels are made on the CPU: each texel the mean of its 2 x 2 block, colour in
+// linear light for an sRGB texture, as stored for data; the chain runs down to 1 x 1.
+TEST_F(RenderFixture, MipmapLevelsAverageBlocksInTheTexturesOwnEncoding) {
+    auto token = std::make_shared<int>(0);
+    auto level = [](const Texture& t, int l, GLenum format, int w, int h, int channels) {
+        GLint got_w = 0, got_h = 0;
+        gpu::bind_for_upload(static_cast<gpu::GpuTexture*>(t.gpu.get())->id);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, l, GL_TEXTURE_WIDTH, &got_w);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, l, GL_TEXTURE_HEIGHT, &got_h);
+        EXPECT_EQ(got_w, w) << l;
+        EXPECT_EQ(got_h, h) << l;
+        std::vector<uint8_t> px(size_t(w * h * channels));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, l, format, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    };
+    // 4 x 2 of black and white columns: each 2 x 2 block is half white.
+    Image img(4, 2, ImageFormat::RGBA8);
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 2; ++y) img.set_pixel(x, y, x % 2 ? Color{1, 1, 1, 1} : Color{0, 0, 0, 0});
+    for (const bool colour : {true, false}) {
+        auto t = Texture::from_image(img);
+        t->color = colour;
+        gpu::upload_texture(*t, 1.0f, true, token);
+        // Half of white in linear light is sRGB byte 188; stored as data, 128. Alpha is data.
+        const std::vector<uint8_t> one = level(*t, 1, GL_RGBA, 2, 1, 4);
+        for (int x = 0; x < 2; ++x) {
+            EXPECT_EQ(one[size_t(4 * x)], colour ? 188 : 128) << colour;
+            EXPECT_EQ(one[size_t(4 * x + 3)], 128) << colour;
+        }
+        EXPECT_EQ(level(*t, 2, GL_RGBA, 1, 1, 4)[0], colour ? 188 : 128);
+    }
+    // An odd single-channel size: 3 x 3 becomes 1 x 1 from its top-left block.
+    Image grey(3, 3, ImageFormat::L8);
+    for (int i = 0; i < 9; ++i) grey.data()[size_t(i)] = uint8_t(i * 20);
+    auto g = Texture::from_image(grey);
+    gpu::upload_texture(*g, 1.0f, true, token);
+    EXPECT_EQ(level(*g, 1, GL_RED, 1, 1, 1)[0], (0 + 20 + 60 + 80 + 2) / 4);
+}
+
+// The frame's draw lists let go of the scene's materials once it is drawn: a scene freed
+// after its last frame takes its materials and textures with it.
+TEST_F(RenderFixture, ADrawnSceneLeavesNothingBehindInTheRenderer) {
+    camera->position = {0, 0, 3};
+    auto m = plain({1, 0, 0, 1}, true);
+    m->albedo_texture = Texture::from_image(Image(2, 2, ImageFormat::RGBA8, {1, 1, 1, 1}));
+    std::weak_ptr<Material> material = m;
+    std::weak_ptr<Texture> texture = m->albedo_texture;
+    MeshInstance3D* box = add_mesh(unit_box(), std::move(m), {});
+    draw();
+    EXPECT_EQ(renderer->stats().draw_calls, 1);
+    box->free_now();
+    EXPECT_TRUE(material.expired());
+    EXPECT_TRUE(texture.expired());
 }
