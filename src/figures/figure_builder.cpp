@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include "engine/render/animation_player.h"
 #include "engine/render/gltf_loader.h"
@@ -34,16 +35,25 @@ std::string asset(std::string_view name) {
     return asset_root() + "/" + std::string(name);
 }
 
-// Textures by asset name, each read once; a missing image gives none (the shader's white).
+// Textures by asset name, read once for all the figures alive: the last figure to go takes
+// them with it, so a finished match leaves none of its pictures behind. A missing image
+// gives none (the shader's white) and is not looked for again.
 // Only the two skin maps hold colours; the face shading, relief, pores, normals, knit and
 // hair cards are data the shaders read as stored.
 std::shared_ptr<Texture> image(std::string_view name) {
-    static std::map<std::string, std::shared_ptr<Texture>, std::less<>> cache;
-    if (const auto it = cache.find(name); it != cache.end()) return it->second;
+    static std::map<std::string, std::weak_ptr<Texture>, std::less<>> cache;
+    static std::set<std::string, std::less<>> missing;
+    if (missing.find(name) != missing.end()) return nullptr;
+    std::weak_ptr<Texture>& entry = cache[std::string(name)];
+    if (auto kept = entry.lock()) return kept;
     auto t = Texture::load(asset(name));
-    if (!t) std::fprintf(stderr, "Figures: image %s is missing\n", asset(name).c_str());
-    if (t) t->color = name.find("skinned_male_diffuse") != std::string_view::npos;
-    cache.emplace(std::string(name), t);
+    if (!t) {
+        std::fprintf(stderr, "Figures: image %s is missing\n", asset(name).c_str());
+        missing.emplace(name);
+        return nullptr;
+    }
+    t->color = name.find("skinned_male_diffuse") != std::string_view::npos;
+    entry = t;
     return t;
 }
 
@@ -72,10 +82,14 @@ struct LoadedModel {
     std::string error;
 };
 
-// `far`: the far body, one skinned mesh on the skeleton, no head parts or clips.
-const LoadedModel& load_model(const std::string& path, bool compact, bool far = false) {
-    static std::map<std::string, LoadedModel> cache;
-    if (const auto it = cache.find(path); it != cache.end()) return it->second;
+// `far`: the far body, one skinned mesh on the skeleton, no head parts or clips. A model is
+// shared by the figures alive and goes with the last of them; a refused one stays refused.
+LoadedModel load_model(const std::string& path, bool compact, bool far = false) {
+    static std::map<std::string, std::weak_ptr<ModelScene>> loaded;
+    static std::map<std::string, std::string> refused;
+    if (const auto it = refused.find(path); it != refused.end()) return {nullptr, it->second};
+    std::weak_ptr<ModelScene>& entry = loaded[path];
+    if (auto kept = entry.lock()) return {kept, ""};
     LoadedModel out;
     FigureModel m = load_figure_model(path);
     if (!m.model) {
@@ -85,9 +99,12 @@ const LoadedModel& load_model(const std::string& path, bool compact, bool far = 
     } else {
         out.scene = std::make_shared<ModelScene>(m.model);
     }
-    if (!out.error.empty())
+    if (!out.error.empty()) {
         std::fprintf(stderr, "Figures: player model refused, no figures will show: %s\n", out.error.c_str());
-    return cache.emplace(path, std::move(out)).first->second;
+        refused.emplace(path, out.error);
+    }
+    entry = out.scene;
+    return out;
 }
 
 // Verdicts on models the host loaded itself.

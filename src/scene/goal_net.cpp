@@ -56,11 +56,13 @@ void panel(MeshSurface& s, Vec3 origin, Vec3 u, Vec3 v, double spacing) {
 }  // namespace
 
 std::shared_ptr<Mesh> GoalNet::mesh(float goal, float bar, bool compact) {
+    // Shared by every scene alive with the same sizes; the last scene to go takes the mesh
+    // (and its GPU copy) with it.
     static std::mutex lock;
-    static std::map<std::tuple<float, float, bool>, std::shared_ptr<Mesh>> cache;
+    static std::map<std::tuple<float, float, bool>, std::weak_ptr<Mesh>> cache;
     std::lock_guard<std::mutex> guard(lock);
-    auto& kept = cache[{goal, bar, compact}];
-    if (kept) return kept;
+    std::weak_ptr<Mesh>& entry = cache[{goal, bar, compact}];
+    if (auto kept = entry.lock()) return kept;
     const double spacing = compact ? COMPACT_SPACING : SPACING;
     const float g = goal, h = bar;
     MeshSurface s;
@@ -69,8 +71,9 @@ std::shared_ptr<Mesh> GoalNet::mesh(float goal, float bar, bool compact) {
     panel(s, {0, h, -g}, {0, 0, 2 * g}, {DEPTH, 0, 0}, spacing);  // roof
     panel(s, {0, 0, -g}, {DEPTH, 0, 0}, {0, h, 0}, spacing);      // side at −g
     panel(s, {0, 0, g}, {DEPTH, 0, 0}, {0, h, 0}, spacing);       // side at +g
-    kept = make_mesh(std::move(s));
-    return kept;
+    auto made = make_mesh(std::move(s));
+    entry = made;
+    return made;
 }
 
 void GoalNet::build(Field& field, int side) {

@@ -67,8 +67,9 @@ class GoalNet {
     // Stops the running ripple: that net rests again ("seconds" −1).
     void clear();
 
-    // The shared net mesh for a goal of half-width `goal` and bar height `bar`, made on
-    // first use and kept for the run (both goals and every later scene share it).
+    // The shared net mesh for a goal of half-width `goal` and bar height `bar`: both goals
+    // of a scene and every other scene alive with the same sizes share one; it goes when
+    // the last of them lets it go, so a finished match leaves no net behind.
     static std::shared_ptr<Mesh> mesh(float goal, float bar, bool compact);
 
     // Side → that goal's net material.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "shell/root.h"
+#include "shell/root_flow.h"
 #include "shell/ui.h"
 
 namespace zarvo {
@@ -64,6 +65,9 @@ void Main::home() {
         if (drop_field) drop_field();
         field = nullptr;
     }
+    // The last match's recorder, goal clips and half-time show go with it.
+    if (flow) flow->interval.reset();
+    release_in_ = 2;
     cover_time = 0;
     go("home");
 }

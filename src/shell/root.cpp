@@ -5,6 +5,9 @@
 #include "shell/online_screen.h"
 
 #include <cmath>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <iostream>
 #include <memory>
 
@@ -275,6 +278,12 @@ void Main::frame(double dt) {
     }
     if (notice_time > 0) notice_time = std::max(0.0, notice_time - dt);
     if (screen_ == "home") cover_time += dt;
+    if (release_in_ > 0 && --release_in_ == 0 && screen_ == "home") {
+#ifdef __GLIBC__
+        // What the match freed stays in the allocator's arenas until it is trimmed.
+        malloc_trim(0);
+#endif
+    }
     if ((screen_ == "portrait" || screen_ == "kit") && studio_frame) studio_frame(dt);
     if (screen_ == "match" && match_frame) match_frame(dt);
     if (clip) clip_time += dt;

@@ -73,6 +73,9 @@ TEST(GoalNetMesh, VertexAndTriangleCountsBySizeAndProfile) {
     }
     EXPECT_EQ(GoalNet::mesh(3.66f, 2.44f, false), GoalNet::mesh(3.66f, 2.44f, false));
     EXPECT_NE(GoalNet::mesh(3.66f, 2.44f, false), GoalNet::mesh(3.66f, 2.44f, true));
+    // Nothing keeps a mesh once no scene holds it.
+    std::weak_ptr<Mesh> gone = GoalNet::mesh(2.5f, 2.0f, false);
+    EXPECT_TRUE(gone.expired());
 }
 
 TEST(GoalNetBuild, BothGoalsAndALaterSceneShareOneMeshWithTheirOwnMaterials) {
