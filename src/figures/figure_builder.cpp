@@ -40,11 +40,19 @@ std::string asset(std::string_view name) {
 // gives none (the shader's white) and is not looked for again.
 // Only the two skin maps hold colours; the face shading, relief, pores, normals, knit and
 // hair cards are data the shaders read as stored.
-std::shared_ptr<Texture> image(std::string_view name) {
+std::map<std::string, std::weak_ptr<Texture>, std::less<>>& images() {
     static std::map<std::string, std::weak_ptr<Texture>, std::less<>> cache;
+    return cache;
+}
+
+bool colour_image(std::string_view name) {
+    return name.find("skinned_male_diffuse") != std::string_view::npos;
+}
+
+std::shared_ptr<Texture> image(std::string_view name) {
     static std::set<std::string, std::less<>> missing;
     if (missing.find(name) != missing.end()) return nullptr;
-    std::weak_ptr<Texture>& entry = cache[std::string(name)];
+    std::weak_ptr<Texture>& entry = images()[std::string(name)];
     if (auto kept = entry.lock()) return kept;
     auto t = Texture::load(asset(name));
     if (!t) {
@@ -52,7 +60,7 @@ std::shared_ptr<Texture> image(std::string_view name) {
         missing.emplace(name);
         return nullptr;
     }
-    t->color = name.find("skinned_male_diffuse") != std::string_view::npos;
+    t->color = colour_image(name);
     entry = t;
     return t;
 }
@@ -252,6 +260,14 @@ double FigureBuilder::hair_length(std::string_view cut) {
 
 void FigureBuilder::set_asset_root(std::string root) {
     asset_root() = std::move(root);
+}
+
+void FigureBuilder::offer_image(std::string_view name, std::shared_ptr<Texture> texture) {
+    if (!texture) return;
+    std::weak_ptr<Texture>& entry = images()[std::string(name)];
+    if (!entry.expired()) return;
+    texture->color = colour_image(name);
+    entry = texture;
 }
 
 std::string FigureBuilder::check_model(const ModelData& m, bool compact) {

@@ -20,6 +20,7 @@ struct ModelData;
 class MeshInstance3D;
 class ShaderMaterial;
 class Skeleton3D;
+class Texture;
 
 struct FigureBuilder {
     // Boot colour by match index modulo 4.
@@ -36,6 +37,9 @@ struct FigureBuilder {
     static std::string check_model(const ModelData& model, bool compact);
     // Where assets/ is (default: the working folder).
     static void set_asset_root(std::string root);
+    // A figure picture already read (by the paced loader), by asset name: the figures built
+    // while it is held use it instead of reading the file.
+    static void offer_image(std::string_view name, std::shared_ptr<Texture> texture);
 
     // Builds one figure and registers it: index 99 becomes the host's referee, any other
     // is appended to athletes. `kit` the kit colour, `i` the match index (0 for the studio

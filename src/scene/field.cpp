@@ -6,6 +6,7 @@
 #include <span>
 #include <utility>
 
+#include "figures/figure_builder.h"
 #include "simulation/match.h"
 
 namespace zarvo {
@@ -188,6 +189,12 @@ void Field::fail(const std::string& path, std::string_view why) {
 void Field::fail_model() {
     // The figure builder has said why, once for the run.
     if (failed_.insert(model_path()).second) failures.push_back(model_path());
+}
+
+void Field::give_texture(const std::string& path, std::shared_ptr<Texture> t) {
+    if (!t) return;
+    FigureBuilder::offer_image(path, t);
+    textures_[path] = std::move(t);
 }
 
 std::shared_ptr<Texture> Field::texture(std::string_view path) {

@@ -53,6 +53,10 @@ class Field : public Node3D {
     static constexpr std::string_view FULL_MODEL = "assets/footballer.glb";
     static constexpr std::string_view MOBILE_MODEL = "assets/player_mobile.glb";
     static constexpr std::string_view GRASS = "assets/grass.png";
+    // The pictures of the stand tasks: the crowd, the sponsor boards and the big screen.
+    static constexpr std::array<std::string_view, 3> STAND_PICTURES = {"assets/tribuna.png",
+                                                                       "assets/teluvia-boards.png",
+                                                                       "assets/teluvia-screen.png"};
     // Broadcast camera views.
     static constexpr std::array<std::string_view, 3> VIEWS = {"Normal", "Amplia", "Cercana"};
 
@@ -258,6 +262,9 @@ class Field : public Node3D {
 
     // A packaged image (the retained map's copy first); null, logged once, when it can't be read.
     std::shared_ptr<Texture> texture(std::string_view path);
+    // A packaged image read elsewhere (the paced loader), used instead of reading its file;
+    // the figures' own pictures are shared with the figure builder.
+    void give_texture(const std::string& path, std::shared_ptr<Texture> t);
     // Records and logs once a packaged file that failed to load, with why when known.
     void fail(const std::string& path, std::string_view why = {});
     // Records the player model as failed; the figure builder has logged why.

@@ -82,6 +82,8 @@ void MatchLoader::start(const LoadTarget& field, std::vector<LoadTask> tasks) {
     if (!field.compact) {
         for (const char* name : PORTRAIT) paths.push_back(std::string("assets/") + name);
     }
+    for (const std::string& p : field.pictures)
+        if (std::find(paths.begin(), paths.end(), p) == paths.end()) paths.push_back(p);
     started = frame_start = advanced = now_ms();
     last_job = "resources";
     frames = step = warmup = 0;
@@ -125,10 +127,12 @@ bool MatchLoader::detached_has(const std::string& path) const {
     return std::find(detached.begin(), detached.end(), path) != detached.end();
 }
 
-void MatchLoader::take(LoadedResource resource) {
+void MatchLoader::take(const std::string& path, LoadedResource resource) {
     if (cache.empty() && target_.set_player_scene) {
         auto* model = std::get_if<std::shared_ptr<ModelData>>(&resource);
         target_.set_player_scene(model ? *model : nullptr);
+    } else if (!cache.empty() && target_.hand_over) {
+        target_.hand_over(path, resource);
     }
     cache.push_back(std::move(resource));
     advanced = now_ms();
@@ -160,7 +164,7 @@ int MatchLoader::tick() {
                 keep(retained, path, model);
             }
             if (const LoadedResource* kept = retained.find(path)) {
-                take(*kept);
+                take(path, *kept);
                 return WORKING;
             }
             if (!source_->request(path)) return FAILED;
@@ -175,7 +179,7 @@ int MatchLoader::tick() {
         pending.clear();
         if (is_empty(resource)) return FAILED;
         if (target_.compact) keep(retained, path, resource);
-        take(std::move(resource));
+        take(path, std::move(resource));
         return WORKING;
     }
 

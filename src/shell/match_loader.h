@@ -32,6 +32,11 @@ struct LoadTarget {
     std::string model_path;   // the player model of that profile
     // Hands the first loaded resource, the player model, to the scene.
     std::function<void(std::shared_ptr<ModelData>)> set_player_scene;
+    // Pictures the scene's build tasks read (the crowd, the sponsor boards and screen):
+    // loaded after the fixed resources, so that no task reads a file itself.
+    std::vector<std::string> pictures;
+    // Hands every later loaded resource to the scene, by packaged path, before any task runs.
+    std::function<void(const std::string& path, const RetainedResource& resource)> hand_over;
 };
 
 // Where resources come from: the platform's threaded loader, or a test's stand-in.
@@ -104,7 +109,7 @@ class MatchLoader {
   private:
     int64_t now_ms() const { return clock_ ? clock_() / 1000 : 0; }
     bool detached_has(const std::string& path) const;
-    void take(LoadedResource resource);
+    void take(const std::string& path, LoadedResource resource);
 
     std::unique_ptr<LoadSource> source_;
     Clock clock_;

@@ -45,6 +45,10 @@ class MatchField {
     // The packaged player model of the scene's profile, and its hand-over from the loader.
     virtual std::string model_path() const = 0;
     virtual void set_player_scene(std::shared_ptr<void> model) = 0;
+    // The pictures the build tasks read, for the paced loader to read first; a texture it
+    // read, handed over by packaged path.
+    virtual std::vector<std::string> pictures() const { return {}; }
+    virtual void give_picture(const std::string& /*path*/, std::shared_ptr<void> /*texture*/) {}
     virtual void set_visible(bool shown) = 0;
     virtual void set_view(int view) = 0;                 // broadcast camera 0 normal, 1 wide, 2 close
     virtual void set_intro_distance(double seconds) = 0;  // intro seconds still to run

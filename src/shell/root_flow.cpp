@@ -1,6 +1,7 @@
 #include "shell/root_flow.h"
 
 #include <cmath>
+#include <variant>
 #include <cstdio>
 #include <iostream>
 
@@ -102,6 +103,13 @@ class SceneField final : public MatchField {
     void set_player_scene(std::shared_ptr<void> model) override {
         // The loader's first resource is the player model, decoded as model data.
         if (node_ && model) node_->player_scene = std::make_shared<ModelScene>(std::static_pointer_cast<ModelData>(model));
+    }
+    std::vector<std::string> pictures() const override {
+        return node_ ? std::vector<std::string>(Field::STAND_PICTURES.begin(), Field::STAND_PICTURES.end())
+                     : std::vector<std::string>{};
+    }
+    void give_picture(const std::string& path, std::shared_ptr<void> texture) override {
+        if (node_ && texture) node_->give_texture(path, std::static_pointer_cast<Texture>(texture));
     }
     void set_visible(bool shown) override {
         if (node_) node_->visible = shown;
@@ -335,6 +343,10 @@ void RootFlow::loader_start(MatchField& scene, std::vector<LoadTask> tasks) {
     target.compact = scene.compact();
     target.model_path = scene.model_path();
     target.set_player_scene = [&scene](std::shared_ptr<void> model) { scene.set_player_scene(std::move(model)); };
+    target.pictures = scene.pictures();
+    target.hand_over = [&scene](const std::string& path, const RetainedResource& r) {
+        if (const auto* t = std::get_if<std::shared_ptr<Texture>>(&r)) scene.give_picture(path, *t);
+    };
     root_.loading->start(target, std::move(tasks));
 }
 LoadStatus RootFlow::loader_tick(MatchField&) {

@@ -244,3 +244,32 @@ TEST(MatchLoader, FailuresAndTheBudgetOfABatch) {
 }
 
 }  // namespace
+
+// The scene's pictures (the stand tasks' crowd, boards and screen) are loaded after the
+// fixed resources, once each, and every texture is handed to the scene before the first
+// task runs, so that no task reads a file itself.
+TEST(MatchLoader, TheScenesPicturesLoadFirstAndAreHandedOverBeforeTheTasks) {
+    for (const bool compact : {true, false}) {
+        Load l;
+        LoadTarget target = l.target(compact);
+        target.pictures = {"assets/tribuna.png", "assets/grass.png", "assets/teluvia-boards.png"};
+        std::vector<std::string> handed;
+        int tasks_at_hand_over = -1;
+        target.hand_over = [&](const std::string& path, const RetainedResource& r) {
+            EXPECT_TRUE(std::holds_alternative<std::shared_ptr<Texture>>(r)) << path;
+            handed.push_back(path);
+            tasks_at_hand_over = l.tasks_run;
+        };
+        l.loader->start(target, l.plan(5, compact));
+        const size_t fixed = compact ? 4 : 14;
+        ASSERT_EQ(l.loader->paths.size(), fixed + 2) << compact;  // grass.png only once
+        EXPECT_EQ(l.loader->paths[fixed], "assets/tribuna.png");
+        EXPECT_EQ(l.loader->paths[fixed + 1], "assets/teluvia-boards.png");
+        while (l.loader->tick() == MatchLoader::WORKING) {
+        }
+        ASSERT_EQ(handed.size(), fixed + 1);  // everything but the model
+        EXPECT_EQ(handed.back(), "assets/teluvia-boards.png");
+        EXPECT_EQ(tasks_at_hand_over, 0);
+        EXPECT_EQ(l.tasks_run, int(l.loader->jobs.size()));
+    }
+}
