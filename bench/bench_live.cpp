@@ -9,6 +9,8 @@
 //   room server process (45 s halves) against a scripted second player.
 // - BM_MatchMemory/1 and /10: resident memory on the home cover before, the peak during, and
 //   on the home cover after one friendly, and after ten in a row (a process of its own each).
+// - BM_PacedLoad/0 and /1: a paced match load, desktop profile and a phone's compact profile,
+//   each build task timed on its own against the loader's 5.2 ms budget.
 // - BM_CoverMemory: resident memory over two minutes on the home cover alone.
 //
 // Each figure comes from a child process (`--run=<what>`), so one run's memory and caches
@@ -35,6 +37,7 @@
 #include "gl_test_env.h"
 #include "server_process.h"
 #include "shell/graphics.h"
+#include "shell/match_loader.h"
 #include "shell/root.h"
 #include "shell/root_flow.h"
 
@@ -71,17 +74,25 @@ double peak_mib() { return status_mib("VmHWM:"); }
 // The real game with the real clock in a 1280 x 720 hidden window, on a per-user folder of
 // its own ("--test": no career is read or written).
 struct Game {
-    std::vector<std::string> args;
-    std::unique_ptr<SystemPlatform> platform;
+    std::unique_ptr<Platform> platform;
+    FixedPlatform* phone = nullptr;  // an Android phone's answers, on the real clock
     std::filesystem::path folder;
     std::unique_ptr<Engine> engine;
     Main* root = nullptr;
     double last_start = 0;
 
-    explicit Game(std::vector<std::string> extra = {}) {
+    explicit Game(std::vector<std::string> extra = {}, bool android = false) {
         std::vector<const char*> argv = {"zarvo", "--test"};
         for (const std::string& a : extra) argv.push_back(a.c_str());
-        platform = std::make_unique<SystemPlatform>(int(argv.size()), argv.data());
+        if (android) {
+            auto p = std::make_unique<FixedPlatform>(FixedPlatform::android(3LL << 30, RendererKind::COMPATIBILITY));
+            p->args = {"--test"};
+            p->usec = int64_t(now_ms() * 1000);
+            phone = p.get();
+            platform = std::move(p);
+        } else {
+            platform = std::make_unique<SystemPlatform>(int(argv.size()), argv.data());
+        }
         std::string pattern = (std::filesystem::temp_directory_path() / "zarvo_bench_live_XXXXXX").string();
         if (::mkdtemp(pattern.data())) folder = pattern;
         EngineConfig config;
@@ -109,6 +120,7 @@ struct Game {
         const double start = now_ms();
         const double gap = last_start > 0 ? start - last_start : 0;
         last_start = start;
+        if (phone) phone->usec = int64_t(start * 1000);
         engine->iterate();
         return gap;
     }
@@ -276,6 +288,46 @@ int run_duel() {
     return 0;
 }
 
+// A paced match load through the real root, the desktop profile with the paced loader on or
+// an Android phone's compact profile: every build task timed on its own.
+int run_paced(bool compact) {
+    Game game({}, compact);
+    if (!game.ok()) return 1;
+    game.level_low();
+    game.root->paced_loading = true;
+    game.frames(30);
+    game.root->tap("quick");
+    game.root->format = 1;
+    game.frames(3);
+    game.root->tap("start");
+    if (game.screen() != "loading") return 2;
+    double longest = 0, stands = 0;
+    std::string longest_name;
+    for (LoadTask& task : game.root->loading->jobs) {
+        auto run = std::move(task.run);
+        task.run = [&, run, name = task.name] {
+            const double t0 = now_ms();
+            if (run) run();
+            const double ms = now_ms() - t0;
+            if (ms > longest) {
+                longest = ms;
+                longest_name = name;
+            }
+            if (name == "stand") stands = std::max(stands, ms);
+        };
+    }
+    const double t0 = now_ms();
+    int frames = 0;
+    while (game.screen() == "loading" && frames < 5000) {
+        game.frame();
+        ++frames;
+    }
+    if (game.screen() != "match") return 3;
+    std::printf("longest_task_ms=%.2f longest_stand_ms=%.2f load_ms=%.0f frames=%d longest_task=%s compact=%d\n",
+                longest, stands, now_ms() - t0, frames, longest_name.c_str(), int(game.root->flow->field->compact()));
+    return 0;
+}
+
 // Runs this program with `--run=<what>` and reads its line of figures into the counters.
 bool child(benchmark::State& state, const std::string& what) {
     const std::string command = "/proc/" + std::to_string(::getpid()) + "/exe --run=" + what;
@@ -321,6 +373,12 @@ void BM_MatchMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchMemory)->Arg(1)->Arg(10)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
+void BM_PacedLoad(benchmark::State& state) {
+    const bool compact = state.range(0) != 0;
+    for (auto _ : state) child(state, compact ? "paced-compact" : "paced-desktop");
+}
+BENCHMARK(BM_PacedLoad)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
 void BM_CoverMemory(benchmark::State& state) {
     for (auto _ : state) child(state, "cover");
 }
@@ -334,6 +392,8 @@ int main(int argc, char** argv) {
         if (a == "--run=friendly") return run_friendly();
         if (a == "--run=duel") return run_duel();
         if (a == "--run=cover") return run_cover(120);
+        if (a == "--run=paced-desktop") return run_paced(false);
+        if (a == "--run=paced-compact") return run_paced(true);
         if (a.rfind("--run=memory", 0) == 0) return run_memory(std::atoi(a.c_str() + 12));
     }
     double load[3] = {};
