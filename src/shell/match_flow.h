@@ -262,6 +262,8 @@ class MatchFlow : public TouchHost {
     }
     virtual LoadStatus loader_tick(MatchField& /*scene*/) { return LoadStatus::READY; }
     virtual void loader_clear() {}
+    // Hands what was read ahead to a scene about to be built at once.
+    virtual void take_prefetched(MatchField& /*scene*/) {}
     virtual std::string loader_title() const { return ""; }
     virtual std::string loader_pending() const { return ""; }
     virtual void reap_loads() {}

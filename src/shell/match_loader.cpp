@@ -60,6 +60,55 @@ void keep(RetainedScenes& retained, const std::string& path, const LoadedResourc
 
 }  // namespace
 
+void Prefetch::start(const std::vector<std::string>& paths) {
+    for (const std::string& p : paths) {
+        const auto has = [&p](const auto& list) {
+            return std::find(list.begin(), list.end(), p) != list.end();
+        };
+        if (has(pending_) ||
+            std::any_of(ready_.begin(), ready_.end(), [&p](const auto& r) { return r.first == p; }))
+            continue;
+        if (auto it = std::find(abandoned_.begin(), abandoned_.end(), p); it != abandoned_.end()) {
+            abandoned_.erase(it);  // still in flight: wanted again
+            pending_.push_back(p);
+            continue;
+        }
+        if (source_ && source_->request(p)) pending_.push_back(p);
+    }
+}
+
+void Prefetch::poll() {
+    if (!source_) return;
+    for (auto* list : {&pending_, &abandoned_}) {
+        for (size_t i = list->size(); i-- > 0;) {
+            const std::string path = (*list)[i];
+            const auto status = source_->status(path);
+            if (status == LoadSource::Status::IN_PROGRESS) continue;
+            list->erase(list->begin() + std::ptrdiff_t(i));
+            if (status == LoadSource::Status::INVALID) continue;
+            LoadedResource r = source_->fetch(path);  // a failed one gives nothing: the build reads it itself
+            if (list == &pending_ && !is_empty(r)) ready_.emplace_back(path, std::move(r));
+        }
+    }
+}
+
+void Prefetch::hand_over(const LoadTarget& scene) const {
+    for (const auto& [path, r] : ready_) {
+        if (path == scene.model_path) {
+            if (const auto* model = std::get_if<std::shared_ptr<ModelData>>(&r); model && scene.set_player_scene)
+                scene.set_player_scene(*model);
+        } else if (scene.hand_over) {
+            scene.hand_over(path, r);
+        }
+    }
+}
+
+void Prefetch::clear() {
+    abandoned_.insert(abandoned_.end(), pending_.begin(), pending_.end());
+    pending_.clear();
+    ready_.clear();
+}
+
 bool is_empty(const LoadedResource& r) {
     return std::visit([](const auto& p) { return p == nullptr; }, r);
 }

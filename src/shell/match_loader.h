@@ -57,6 +57,32 @@ class LoadSource {
 // pictures become textures, whose GL upload happens on the main thread at their first use.
 std::unique_ptr<LoadSource> packed_source(const Files& files);
 
+// A match's main resources read ahead on the threaded loader while a match menu shows, so
+// that a scene built at once (the desktop's match start) finds them decoded instead of
+// reading them in the frame that starts the match. Any number of requests may be in flight;
+// it is polled once a frame from the main thread, like the loader.
+class Prefetch {
+  public:
+    explicit Prefetch(std::unique_ptr<LoadSource> source) : source_(std::move(source)) {}
+    // Requests the paths not yet loaded or asked for.
+    void start(const std::vector<std::string>& paths);
+    // Once a frame: takes what has loaded; collects abandoned requests.
+    void poll();
+    // Hands what has loaded to a scene about to be built: the model at `model_path` to
+    // `set_player_scene`, every picture to `hand_over`. What has not arrived is read by the
+    // build as before.
+    void hand_over(const LoadTarget& scene) const;
+    // Forgets everything; requests in flight are collected by `poll`.
+    void clear();
+    bool idle() const { return pending_.empty() && ready_.empty(); }
+    size_t ready() const { return ready_.size(); }
+
+  private:
+    std::unique_ptr<LoadSource> source_;
+    std::vector<std::string> pending_, abandoned_;
+    std::vector<std::pair<std::string, LoadedResource>> ready_;
+};
+
 class MatchLoader {
   public:
     static constexpr int64_t BUDGET_US = 5200;

@@ -313,6 +313,7 @@ void MatchFlow::reset_field(bool paced_build) {
     if (paced_build) {
         loader_start(*field, field->plan(sim(), venue, colors));
     } else {
+        take_prefetched(*field);
         field->build(sim(), venue, colors);
     }
     if (field->compact()) budget_reset();

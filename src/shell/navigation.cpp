@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "shell/root.h"
+#include "scene/field.h"
+#include "shell/match_loader.h"
 #include "shell/root_flow.h"
 #include "shell/ui.h"
 
@@ -50,6 +52,14 @@ void Main::go(const std::string& where) {
     } else if (audio.ambient) {
         audio.ambient(where == "match");
     }
+    // A menu that starts a match built at once: its scene's files are read meanwhile.
+    if (!paced_loading && (where == "quick" || where == "practice" || where == "events" || where == "online")) {
+        std::vector<std::string> paths = {std::string(Field::FULL_MODEL)};
+        for (const char* name : MatchLoader::COMMON) paths.push_back(std::string("assets/") + name);
+        for (const char* name : MatchLoader::PORTRAIT) paths.push_back(std::string("assets/") + name);
+        for (std::string_view p : Field::STAND_PICTURES) paths.emplace_back(p);
+        prefetch->start(paths);
+    }
     ui->hits.clear();
     ui->request_redraw();
 }
@@ -57,6 +67,7 @@ void Main::go(const std::string& where) {
 void Main::home() {
     if (dedicated || !ui) return;
     loading->clear();
+    prefetch->clear();
     match = std::make_unique<Match>();
     match->setup(11, 180, 2);
     match->rainy = false;

@@ -53,6 +53,7 @@ Main::Main(Engine& engine, Files files) : Node(NAME), engine_(engine), files_(st
     auto log_line = [this](const std::string& line) { say(line); };
     loading = std::make_unique<MatchLoader>(
         packed_source(files_), [this] { return engine_.ticks_usec(); }, log_line);
+    prefetch = std::make_unique<Prefetch>(packed_source(files_));
     startup = std::make_unique<MatchStart>(
         platform.is_android(), marker_in(files_, MatchStart::MARKER), [this] { return engine_.ticks_msec(); },
         log_line);
@@ -270,6 +271,7 @@ void Main::frame(double dt) {
         return;
     }
     loading->reap();
+    prefetch->poll();
     if (screen_ == "loading") {
         if (load_frame) load_frame();
         ui->request_redraw();
@@ -286,6 +288,7 @@ void Main::frame(double dt) {
     }
     if ((screen_ == "portrait" || screen_ == "kit") && studio_frame) studio_frame(dt);
     if (screen_ == "match" && match_frame) match_frame(dt);
+    if (screen_ == "match" && prepare_in > 0 && --prepare_in == 0 && field && renderer) renderer->prepare(field);
     if (clip) clip_time += dt;
     if (clip_frame) clip_frame(dt);  // the demonstration, and the client test's wait for the end
     ui->refresh();

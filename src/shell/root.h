@@ -138,6 +138,8 @@ class Main final : public Node, public online::DuelShell {
     TextField* code = nullptr;
     TextField* editor = nullptr;
     std::unique_ptr<MatchLoader> loading;
+    // The match's main resources, read ahead while a match menu shows (built-at-once starts).
+    std::unique_ptr<Prefetch> prefetch;
     std::unique_ptr<MatchStart> startup;
     MatchBudget budget;
     std::unique_ptr<MatchTiming> timing;
@@ -151,6 +153,9 @@ class Main final : public Node, public online::DuelShell {
     std::unique_ptr<MobileMaterials> programs;
     std::unique_ptr<Match> match;  // `sim`: the current match, a throwaway one off matches
     Node* field = nullptr;         // the current scene, or none
+    // Match frames until a new scene's meshes and textures are all uploaded at once (the
+    // second frame of its match, so that the figures' first close-up does not stall).
+    int prepare_in = 0;
     Interval* interval = nullptr;  // the current match's replays and half-time show, or none
 
     // Shared state.

@@ -91,6 +91,7 @@ class SceneField final : public MatchField {
         if (root_.loading) f.retained = &root_.loading->retained;
         node_ = root_.add_child(std::move(owned_));
         root_.field = node_;
+        root_.prepare_in = 2;
     }
     std::vector<LoadTask> plan(const Match& m, int venue, const std::array<std::string, 2>& colors) override {
         return node_ ? node_->plan(m, venue, colors) : std::vector<LoadTask>{};
@@ -338,7 +339,8 @@ std::string RootFlow::level_label() const {
     return std::string(Graphics::LABELS[static_cast<size_t>(level)]);
 }
 
-void RootFlow::loader_start(MatchField& scene, std::vector<LoadTask> tasks) {
+namespace {
+LoadTarget load_target(MatchField& scene) {
     LoadTarget target;
     target.compact = scene.compact();
     target.model_path = scene.model_path();
@@ -347,7 +349,15 @@ void RootFlow::loader_start(MatchField& scene, std::vector<LoadTask> tasks) {
     target.hand_over = [&scene](const std::string& path, const RetainedResource& r) {
         if (const auto* t = std::get_if<std::shared_ptr<Texture>>(&r)) scene.give_picture(path, *t);
     };
-    root_.loading->start(target, std::move(tasks));
+    return target;
+}
+}  // namespace
+
+void RootFlow::loader_start(MatchField& scene, std::vector<LoadTask> tasks) {
+    root_.loading->start(load_target(scene), std::move(tasks));
+}
+void RootFlow::take_prefetched(MatchField& scene) {
+    if (root_.prefetch) root_.prefetch->hand_over(load_target(scene));
 }
 LoadStatus RootFlow::loader_tick(MatchField&) {
     switch (root_.loading->tick()) {

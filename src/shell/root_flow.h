@@ -45,6 +45,7 @@ class RootFlow final : public MatchFlow {
     void loader_start(MatchField& scene, std::vector<LoadTask> tasks) override;
     LoadStatus loader_tick(MatchField& scene) override;
     void loader_clear() override;
+    void take_prefetched(MatchField& scene) override;
     std::string loader_title() const override;
     std::string loader_pending() const override;
 

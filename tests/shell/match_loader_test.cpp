@@ -273,3 +273,33 @@ TEST(MatchLoader, TheScenesPicturesLoadFirstAndAreHandedOverBeforeTheTasks) {
         EXPECT_EQ(l.tasks_run, int(l.loader->jobs.size()));
     }
 }
+
+// Read-ahead: every path requested at once, what has loaded handed over (the model to the
+// scene's model, the rest as pictures), a cleared request collected by the next poll.
+TEST(Prefetch, ReadsAheadAndHandsOverWhatHasLoaded) {
+    auto owned = std::make_unique<TestSource>();
+    TestSource* source = owned.get();
+    source->finish_at_once = false;
+    Prefetch ahead(std::move(owned));
+    ahead.start({"assets/footballer.glb", "assets/grass.png", "assets/tribuna.png"});
+    ahead.start({"assets/grass.png"});  // asked once
+    EXPECT_EQ(source->requested.size(), 3u);
+    source->state["assets/footballer.glb"] = TestSource::Status::LOADED;
+    source->state["assets/grass.png"] = TestSource::Status::LOADED;
+    ahead.poll();
+    EXPECT_EQ(ahead.ready(), 2u);
+    std::shared_ptr<ModelData> model;
+    std::vector<std::string> pictures;
+    LoadTarget scene{false, "assets/footballer.glb", [&](std::shared_ptr<ModelData> m) { model = std::move(m); }};
+    scene.hand_over = [&](const std::string& path, const RetainedResource&) { pictures.push_back(path); };
+    ahead.hand_over(scene);
+    EXPECT_TRUE(model);
+    EXPECT_EQ(pictures, std::vector<std::string>{"assets/grass.png"});
+    // Cleared while the crowd is still in flight: it is collected, not kept.
+    ahead.clear();
+    EXPECT_EQ(ahead.ready(), 0u);
+    source->state["assets/tribuna.png"] = TestSource::Status::LOADED;
+    ahead.poll();
+    EXPECT_TRUE(ahead.idle());
+    EXPECT_EQ(source->status("assets/tribuna.png"), TestSource::Status::INVALID);
+}
