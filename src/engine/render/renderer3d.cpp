@@ -179,6 +179,33 @@ bool Renderer3D::compile_all_builtin(std::string* error) {
     return true;
 }
 
+void Renderer3D::prepare(Node* root) {
+    if (!root) return;
+    Internal& in = *in_;
+    auto textures = [&](const Material* m) {
+        if (auto* s = dynamic_cast<const StandardMaterial*>(m)) {
+            if (s->albedo_texture) upload_texture(*s->albedo_texture, in.max_aniso, in.linear, in.token);
+        } else if (auto* sm = dynamic_cast<const ShaderMaterial*>(m); sm && sm->shader()) {
+            for (const ShaderParam& param : sm->shader()->params()) {
+                if (param.type != ParamType::SAMPLER2D) continue;
+                const ParamValue v = sm->get(param.name);
+                if (const auto* tex = std::get_if<std::shared_ptr<Texture>>(&v); tex && *tex)
+                    upload_texture(**tex, in.max_aniso, in.linear, in.token);
+            }
+        }
+    };
+    std::vector<Node*> stack = {root};
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        if (auto* mi = dynamic_cast<MeshInstance3D*>(n); mi && mi->mesh && mi->mesh->surface_count() > 0) {
+            gpu_mesh(*mi->mesh, in.token);
+            for (size_t s = 0; s < mi->mesh->surface_count(); ++s) textures(mi->active_material(s).get());
+        }
+        for (size_t i = 0; i < n->child_count(); ++i) stack.push_back(n->child(i));
+    }
+}
+
 void Renderer3D::render(Node* root, int width, int height, uint32_t framebuffer) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     render(root, width, height);

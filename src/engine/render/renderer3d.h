@@ -97,6 +97,9 @@ class Renderer3D {
     bool warm_up(const Material& material, bool skinned, bool instanced, std::string* error = nullptr);
     // Builds every built-in program variant; false with the first failure's message.
     bool compile_all_builtin(std::string* error);
+    // Uploads now every mesh and texture of the mesh nodes under `root`, shown or hidden, so
+    // that their first frame in view does not: a scene's set-up calls it before that frame.
+    void prepare(Node* root);
     size_t program_count() const { return programs_.size(); }
 
     // The renderer that runs: forward, mobile or compatibility.
