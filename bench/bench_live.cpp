@@ -163,7 +163,8 @@ bool play_friendly(Game& game, double half_s, FrameLog* log, int seed) {
     game.root->format = 1;
     game.root->watch = true;
     game.root->flow->next_seed = uint64_t(seed);
-    game.frames(3);
+    // A player takes a few seconds over the menu; the game reads the match's files meanwhile.
+    game.frames(90);
     // The tap lands inside a frame of the real loop: the frame that starts the match holds it.
     const double t0 = now_ms();
     game.root->tap("start");
@@ -314,6 +315,7 @@ int run_paced(bool compact) {
                 longest_name = name;
             }
             if (name == "stand") stands = std::max(stands, ms);
+            if (std::getenv("ZTRACE")) std::fprintf(stderr, "TRACE task %s %.2f\n", name.c_str(), ms);
         };
     }
     const double t0 = now_ms();
