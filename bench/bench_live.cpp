@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -53,6 +54,12 @@ std::string packed() {
 
 double now_ms() {
     return std::chrono::duration<double, std::milli>(SteadyClock::now().time_since_epoch()).count();
+}
+
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // Resident and peak resident memory of this process, MiB.
@@ -236,7 +243,7 @@ int run_cover(int seconds) {
     const double start = now_ms();
     std::string marks;
     double next = 0;
-    const double first = resident_mib();
+    const double first = resident_mib(), first_heap = heap_mib();
     while (now_ms() - start < seconds * 1000.0) {
         game.frame();
         if (now_ms() - start >= next) {
@@ -246,7 +253,8 @@ int run_cover(int seconds) {
             next += 10000;
         }
     }
-    std::printf("cover_start_MiB=%.1f cover_end_MiB=%.1f every_10s=%s\n", first, resident_mib(), marks.c_str());
+    std::printf("cover_start_MiB=%.1f cover_end_MiB=%.1f heap_start_MiB=%.1f heap_end_MiB=%.1f every_10s=%s\n", first,
+                resident_mib(), first_heap, heap_mib(), marks.c_str());
     return 0;
 }
 
@@ -302,20 +310,22 @@ int run_paced(bool compact) {
     game.frames(3);
     game.root->tap("start");
     if (game.screen() != "loading") return 2;
-    double longest = 0, stands = 0;
+    // Wall time, and this thread's CPU time: on a busy machine a task's wall time also holds
+    // the moments the scheduler gave its core to another process.
+    double longest = 0, longest_cpu = 0, stands = 0;
     std::string longest_name;
     for (LoadTask& task : game.root->loading->jobs) {
         auto run = std::move(task.run);
         task.run = [&, run, name = task.name] {
-            const double t0 = now_ms();
+            const double t0 = now_ms(), c0 = thread_cpu_ms();
             if (run) run();
             const double ms = now_ms() - t0;
+            longest_cpu = std::max(longest_cpu, thread_cpu_ms() - c0);
             if (ms > longest) {
                 longest = ms;
                 longest_name = name;
             }
             if (name == "stand") stands = std::max(stands, ms);
-            if (std::getenv("ZTRACE")) std::fprintf(stderr, "TRACE task %s %.2f\n", name.c_str(), ms);
         };
     }
     const double t0 = now_ms();
@@ -325,8 +335,10 @@ int run_paced(bool compact) {
         ++frames;
     }
     if (game.screen() != "match") return 3;
-    std::printf("longest_task_ms=%.2f longest_stand_ms=%.2f load_ms=%.0f frames=%d longest_task=%s compact=%d\n",
-                longest, stands, now_ms() - t0, frames, longest_name.c_str(), int(game.root->flow->field->compact()));
+    std::printf("longest_task_ms=%.2f longest_task_cpu_ms=%.2f longest_stand_ms=%.2f load_ms=%.0f frames=%d "
+                "longest_task=%s compact=%d\n",
+                longest, longest_cpu, stands, now_ms() - t0, frames, longest_name.c_str(),
+                int(game.root->flow->field->compact()));
     return 0;
 }
 

@@ -67,7 +67,7 @@ void BM_PacedLoadDesktop(benchmark::State& state) {
             packed_source(files), [&] { return platform.ticks_usec(); }, nullptr);
         std::vector<LoadTask> tasks;
         for (int i = 0; i < 36; ++i) tasks.push_back({i >= 11 && i < 33 ? "add_player" : "scene", [] {}});
-        loader.start({false, "assets/footballer.glb", nullptr}, std::move(tasks));
+        loader.start({false, "assets/footballer.glb", nullptr, {}, {}}, std::move(tasks));
         int outcome = MatchLoader::WORKING;
         int64_t next = platform.ticks_usec();
         while (outcome == MatchLoader::WORKING) {

@@ -499,7 +499,7 @@ TEST(Client, TimeInTheBackgroundIsNoStallOfAPacedLoad) {
     ASSERT_TRUE(run.ok());
     Main& root = *run.root;
     root.go("loading");
-    root.loading->start({false, "assets/footballer.glb", nullptr}, {});
+    root.loading->start({false, "assets/footballer.glb", nullptr, {}, {}}, {});
     run.engine->tree().notify(Notification::FOCUS_OUT);
     run.platform.usec += 25000000;  // 25 s away: no frames run
     run.engine->tree().notify(Notification::FOCUS_IN);

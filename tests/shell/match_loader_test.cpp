@@ -60,7 +60,7 @@ struct Load {
     }
     LoadTarget target(bool compact) {
         return {compact, compact ? "assets/player_mobile.glb" : "assets/footballer.glb",
-                [this](std::shared_ptr<ModelData> r) { player_scene = std::move(r); }};
+                [this](std::shared_ptr<ModelData> r) { player_scene = std::move(r); }, {}, {}};
     }
     // The plan of an n-a-side match: 11 scene tasks, the players, two warm-up views when
     // compact, the finishing task; each task takes `task_us` of the clock.
@@ -290,7 +290,7 @@ TEST(Prefetch, ReadsAheadAndHandsOverWhatHasLoaded) {
     EXPECT_EQ(ahead.ready(), 2u);
     std::shared_ptr<ModelData> model;
     std::vector<std::string> pictures;
-    LoadTarget scene{false, "assets/footballer.glb", [&](std::shared_ptr<ModelData> m) { model = std::move(m); }};
+    LoadTarget scene{false, "assets/footballer.glb", [&](std::shared_ptr<ModelData> m) { model = std::move(m); }, {}, {}};
     scene.hand_over = [&](const std::string& path, const RetainedResource&) { pictures.push_back(path); };
     ahead.hand_over(scene);
     EXPECT_TRUE(model);
