@@ -235,7 +235,7 @@ int run_memory(int count) {
     return 0;
 }
 
-// The home cover alone for `seconds` of real time, the resident size every 10 s.
+// The home cover alone for `seconds` of real time, the resident and heap sizes every 10 s.
 int run_cover(int seconds) {
     Game game;
     if (!game.ok()) return 1;
@@ -248,7 +248,7 @@ int run_cover(int seconds) {
         game.frame();
         if (now_ms() - start >= next) {
             char one[32];
-            std::snprintf(one, sizeof one, "%s%.0f", marks.empty() ? "" : ",", resident_mib());
+            std::snprintf(one, sizeof one, "%s%.0f/%.0f", marks.empty() ? "" : ",", resident_mib(), heap_mib());
             marks += one;
             next += 10000;
         }
