@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <vector>
 #include <set>
 
 #include "engine/render/animation_player.h"
@@ -115,15 +116,22 @@ LoadedModel load_model(const std::string& path, bool compact, bool far = false) 
     return out;
 }
 
-// Verdicts on models the host loaded itself.
+// Verdicts on models the host loaded itself, while each model lives: a later model
+// loaded at a freed one's address is checked afresh.
 std::string verdict(const ModelScene& scene, bool compact) {
-    static std::map<const ModelData*, std::string> checked;
-    const auto it = checked.find(&scene.data());
-    if (it != checked.end()) return it->second;
+    struct Checked {
+        std::weak_ptr<const ModelData> model;
+        bool compact;
+        std::string error;
+    };
+    static std::vector<Checked> checked;
+    std::erase_if(checked, [](const Checked& c) { return c.model.expired(); });
+    for (const Checked& c : checked)
+        if (c.compact == compact && c.model.lock() == scene.model()) return c.error;
     std::string e = check_bones(scene.data().make_skeleton(0));
     if (e.empty()) e = FigureBuilder::check_model(scene.data(), compact);
     if (!e.empty()) std::fprintf(stderr, "Figures: player model refused, no figures will show: %s\n", e.c_str());
-    checked.emplace(&scene.data(), e);
+    checked.push_back({scene.model(), compact, e});
     return e;
 }
 

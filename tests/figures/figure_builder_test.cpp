@@ -10,6 +10,7 @@
 #include "engine/render/label3d.h"
 #include "engine/render/material.h"
 #include "figure_fixture.h"
+#include "figures/bone_layout.h"
 #include "figures/facial_motion.h"
 #include "figures/figure_materials.h"
 #include "figures/strips.h"
@@ -224,6 +225,23 @@ TEST_F(Builder, ABrokenModelIsRefused) {
     set_compact(false);
     host.scene.reset();
     EXPECT_TRUE(FigureBuilder::actor(host, Color::hex("d515d6"), 1, 1, 1));
+}
+
+TEST_F(Builder, AModelTheHostLoadedIsJudgedWhileItLives) {
+    // A refused model the host loaded itself, then, once it is gone, a good one: possibly at
+    // the very address the first one had. The first verdict must not stick to the second.
+    const FigureModel good = load_figure_model(ASSETS + "/footballer.glb");
+    ASSERT_TRUE(good.model) << good.error;
+    for (int round = 0; round < 3; ++round) {
+        auto broken = std::make_shared<ModelData>(*good.model);
+        broken->skins.clear();
+        host.scene = std::make_shared<ModelScene>(std::move(broken));
+        EXPECT_FALSE(FigureBuilder::actor(host, Color::hex("d515d6"), 1, 1, 1)) << round;
+        host.scene.reset();
+        host.scene = std::make_shared<ModelScene>(std::make_shared<ModelData>(*good.model));
+        EXPECT_TRUE(FigureBuilder::actor(host, Color::hex("d515d6"), 1, 1, 1)) << round;
+        host.scene.reset();
+    }
 }
 
 }  // namespace

@@ -56,6 +56,7 @@ class ModelScene {
   public:
     explicit ModelScene(std::shared_ptr<const ModelData> model);
     const ModelData& data() const { return *model_; }
+    const std::shared_ptr<const ModelData>& model() const { return model_; }
     // A new instance; its root is a Node3D named `root_name`.
     std::unique_ptr<Node3D> instantiate(const std::string& root_name = "Model") const;
     // The shared mesh of a glTF mesh index.
