@@ -18,6 +18,7 @@
 #include "engine/core/engine.h"
 #include "engine/render/particles.h"
 #include "engine/render/renderer3d.h"
+#include "offscreen_view.h"
 
 namespace {
 std::atomic<size_t> allocations{0};
@@ -45,24 +46,11 @@ double thread_cpu_us() {
     return double(t.tv_sec) * 1e6 + double(t.tv_nsec) * 1e-3;
 }
 
-struct Bench {
-    SystemPlatform platform;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<Renderer3D> renderer;
-    SceneTree* tree = nullptr;
-
+struct Bench : zarvo_test::OffscreenView {
     Bench() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 0);
-        setenv("MESA_GLSL_VERSION_OVERRIDE", "330", 0);
-        EngineConfig c;
-        c.window.width = 1280;
-        c.window.height = 720;
-        c.window.vsync = false;
-        engine = std::make_unique<Engine>(platform, c);
-        if (!engine->ok()) return;
-        renderer =
-            std::make_unique<Renderer3D>(renderer_options(*engine->window(), platform.renderer_kind()));
+        zarvo_test::ViewOptions o;
+        o.keep_pixels = false;
+        open(o);
     }
 
     // 50 spheres of 2000 triangles each, 5 × 10 over a 40 × 20 m patch.
