@@ -31,10 +31,14 @@
 #include "shell/graphics.h"
 #include "shell/root.h"
 #include "shell/root_flow.h"
+#include "shell_fixture.h"
 
 namespace {
 
 using namespace zarvo;
+using zarvo::testing::enter_root;
+using zarvo::testing::offscreen_config;
+using zarvo::testing::TempDir;
 
 std::string packed() {
     if (std::filesystem::exists(std::string(ZARVO_BINARY_DIR) + "/assets")) return ZARVO_BINARY_DIR;
@@ -63,7 +67,7 @@ double thread_cpu_usec() {
 // per-user folder of its own ("--test": no career is read or written).
 struct Game {
     FixedPlatform platform;
-    std::filesystem::path folder;
+    TempDir folder;
     std::unique_ptr<Engine> engine;
     Main* root = nullptr;
     bool fixed_clock = false;  // the platform's clock moves a frame's time a frame
@@ -71,24 +75,13 @@ struct Game {
     Game() {
         platform.args = {"--test"};
         platform.usec = now_usec();
-        std::string pattern = (std::filesystem::temp_directory_path() / "zarvo_bench_game_XXXXXX").string();
-        if (::mkdtemp(pattern.data())) folder = pattern;
-        EngineConfig config;
-        config.window.hidden = true;
-        config.window.vsync = false;
-        config.window.resizable = false;
-        config.packed_dir = packed();
-        engine = std::make_unique<Engine>(platform, config);
+        engine = std::make_unique<Engine>(platform, offscreen_config(packed()));
         if (!engine->ok()) return;
-        auto main = std::make_unique<Main>(*engine, Files(folder.string(), packed()));
-        main->log = [](const std::string&) {};
-        root = static_cast<Main*>(engine->tree().set_root(std::move(main)));
+        root = enter_root(*engine, folder.path.string(), packed(), nullptr);
     }
     ~Game() {
         if (engine) engine->tree().set_root(nullptr);
         engine.reset();
-        std::error_code ec;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
     }
     bool ok() const { return engine && engine->ok() && root; }
 

@@ -41,10 +41,14 @@
 #include "shell/match_loader.h"
 #include "shell/root.h"
 #include "shell/root_flow.h"
+#include "shell_fixture.h"
 
 namespace {
 
 using namespace zarvo;
+using zarvo::testing::enter_root;
+using zarvo::testing::offscreen_config;
+using zarvo::testing::TempDir;
 using SteadyClock = std::chrono::steady_clock;
 
 std::string packed() {
@@ -83,7 +87,7 @@ double peak_mib() { return status_mib("VmHWM:"); }
 struct Game {
     std::unique_ptr<Platform> platform;
     FixedPlatform* phone = nullptr;  // an Android phone's answers, on the real clock
-    std::filesystem::path folder;
+    TempDir folder;
     std::unique_ptr<Engine> engine;
     Main* root = nullptr;
     double last_start = 0;
@@ -100,24 +104,13 @@ struct Game {
         } else {
             platform = std::make_unique<SystemPlatform>(int(argv.size()), argv.data());
         }
-        std::string pattern = (std::filesystem::temp_directory_path() / "zarvo_bench_live_XXXXXX").string();
-        if (::mkdtemp(pattern.data())) folder = pattern;
-        EngineConfig config;
-        config.window.hidden = true;
-        config.window.vsync = false;
-        config.window.resizable = false;
-        config.packed_dir = packed();
-        engine = std::make_unique<Engine>(*platform, config);
+        engine = std::make_unique<Engine>(*platform, offscreen_config(packed()));
         if (!engine->ok()) return;
-        auto main = std::make_unique<Main>(*engine, Files(folder.string(), packed()));
-        main->log = [](const std::string&) {};
-        root = static_cast<Main*>(engine->tree().set_root(std::move(main)));
+        root = enter_root(*engine, folder.path.string(), packed(), nullptr);
     }
     ~Game() {
         if (engine) engine->tree().set_root(nullptr);
         engine.reset();
-        std::error_code ec;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
     }
     bool ok() const { return engine && engine->ok() && root; }
     const std::string& screen() const { return root->current_screen(); }

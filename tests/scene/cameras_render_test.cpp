@@ -34,11 +34,8 @@ class CamerasRender : public OffscreenTest {
         return root->add_child(std::move(f));
     }
     void draw(const std::string& name) {
-        const std::string dir = std::string(ZARVO_PACKED_DIR) + "/scene_views";
-        std::filesystem::create_directories(dir);
-        const std::string path = dir + "/" + name + ".png";
-        engine->capture_next_frame(path);
-        step();
+        const std::string path = png_path(ZARVO_PACKED_DIR, "scene_views", name);
+        step(1.0 / 60, path);
         std::printf("camera view: %s\n", path.c_str());
     }
     // Share of sampled pixels that differ from `c` by more than `tolerance` in any channel.

@@ -71,9 +71,7 @@ class DressingRender : public OffscreenTest {
         return sum / float(n);
     }
     static std::string view_path(const std::string& name) {
-        const std::string dir = std::string(ZARVO_PACKED_DIR) + "/scene_views";
-        std::filesystem::create_directories(dir);
-        return dir + "/" + name + ".png";
+        return png_path(ZARVO_PACKED_DIR, "scene_views", name);
     }
 
     FixedPlatform phone = FixedPlatform::android(3LL << 30, RendererKind::COMPATIBILITY);

@@ -70,9 +70,7 @@ class FieldRender : public OffscreenTest {
         return raw;
     }
     static std::string view_path(const std::string& name) {
-        const std::string dir = std::string(ZARVO_PACKED_DIR) + "/scene_views";
-        std::filesystem::create_directories(dir);
-        return dir + "/" + name + ".png";
+        return png_path(ZARVO_PACKED_DIR, "scene_views", name);
     }
 };
 

@@ -78,12 +78,8 @@ class ReplayRender : public OffscreenTest {
         return hi - lo;
     }
     void draw(const std::string& name) {
-        const std::string dir = std::string(ZARVO_PACKED_DIR) + "/replay_views";
-        std::filesystem::create_directories(dir);
-        const std::string path = dir + "/" + name + ".png";
-        engine->capture_next_frame(path);
-        engine->step_frame(DT);
-        for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) ADD_FAILURE() << "GL error 0x" << std::hex << e;
+        const std::string path = png_path(ZARVO_PACKED_DIR, "replay_views", name);
+        step(DT, path);
         std::printf("replay view (%s): %s\n", iv.angle.c_str(), path.c_str());
         EXPECT_GT(contrast(), 40) << name;
     }
