@@ -1,10 +1,12 @@
 #include "online/network.h"
 
+#include <time.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
-#include <thread>
 
 namespace zarvo::online {
 namespace {
@@ -157,7 +159,8 @@ void Network::tick(double dt) {
                     break;
             }
         }
-        room->tick(clock_(), dt);
+        // The events took microseconds: the tick's one reading of the clock serves the step too.
+        room->tick(now, dt);
         host_->flush();
         return;
     }
@@ -165,11 +168,19 @@ void Network::tick(double dt) {
 }
 
 void Network::wait(int64_t usec) {
-    const auto start = std::chrono::steady_clock::now();
+    // One reading of the clock and one absolute sleep to the tick: no second reading to
+    // turn the wait into a relative one, none after waking to check it.
+    timespec until{};
+    ::clock_gettime(CLOCK_MONOTONIC, &until);
     if (serving && host_ && room && host_->idle() && room->idle()) host_->wait(IDLE_WAIT_MS);
     // Never back before the frame cap's wait: a datagram that wakes an idle server is
     // read at the next tick, and the frames keep their pace.
-    if (usec > 0) std::this_thread::sleep_until(start + std::chrono::microseconds(usec));
+    if (usec <= 0) return;
+    const int64_t ns = static_cast<int64_t>(until.tv_nsec) + (usec % 1'000'000) * 1000;
+    until.tv_sec += static_cast<time_t>(usec / 1'000'000 + ns / 1'000'000'000);
+    until.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
 }
 
 DuelClient& Network::client(DuelShell& shell) {
