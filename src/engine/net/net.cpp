@@ -9,17 +9,103 @@
 #include <sys/random.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 namespace zarvo::net {
 namespace {
 
+// ENet's own allocations (its packets, and the commands queued for each of them) come
+// from a few free lists of fixed-size blocks, so a steady stream of datagrams reuses the
+// same blocks instead of asking the heap for some each tick. Every ENet host in the
+// process shares it, from any thread. Under AddressSanitizer ENet keeps the heap, where
+// the checks see each block.
+class BlockPool {
+  public:
+    void* take(size_t size) {
+        const int c = size_class(size);
+        Block* b = nullptr;
+        if (c >= 0) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if ((b = free_[c])) {
+                free_[c] = b->next;
+                --kept_[c];
+            }
+        }
+        if (!b) b = static_cast<Block*>(std::malloc(HEADER + (c >= 0 ? SMALLEST << c : size)));
+        if (!b) return nullptr;
+        b->size_class = c;
+        return reinterpret_cast<uint8_t*>(b) + HEADER;
+    }
+    void give(void* memory) {
+        if (!memory) return;
+        auto* b = reinterpret_cast<Block*>(static_cast<uint8_t*>(memory) - HEADER);
+        const int c = b->size_class;
+        if (c >= 0) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (kept_[c] < KEEP) {
+                b->next = free_[c];
+                free_[c] = b;
+                ++kept_[c];
+                return;
+            }
+        }
+        std::free(b);
+    }
+
+  private:
+    // A block's header: its size class while in use, the next free block while kept.
+    union Block {
+        int size_class;
+        Block* next;
+    };
+    static constexpr size_t HEADER = 16;  // keeps what ENet gets aligned as malloc's is
+    static constexpr size_t SMALLEST = 64;
+    static constexpr int CLASSES = 7;  // 64 bytes to 4 KiB, a whole packet; larger go to the heap
+    static constexpr size_t KEEP = 64;  // free blocks kept per class; beyond, back to the heap
+
+    static int size_class(size_t size) {
+        size_t cap = SMALLEST;
+        for (int c = 0; c < CLASSES; ++c, cap <<= 1)
+            if (size <= cap) return c;
+        return -1;
+    }
+
+    std::mutex mutex_;
+    Block* free_[CLASSES] = {};
+    size_t kept_[CLASSES] = {};
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool POOLED = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool POOLED = false;
+#else
+constexpr bool POOLED = true;
+#endif
+#else
+constexpr bool POOLED = true;
+#endif
+
+// Never destroyed: ENet may free a block from a static destructor anywhere.
+BlockPool& pool() {
+    static BlockPool* p = new BlockPool;
+    return *p;
+}
+
 bool enet_ready() {
-    // ENet keeps no state of its own on this platform; initialising is a formality.
-    static const bool ok = enet_initialize() == 0;
+    static const bool ok = [] {
+        if (!POOLED) return enet_initialize() == 0;
+        ENetCallbacks calls{};
+        calls.malloc = [](size_t size) { return pool().take(size); };
+        calls.free = [](void* memory) { pool().give(memory); };
+        return enet_initialize_with_callbacks(ENET_VERSION, &calls) == 0;
+    }();
     return ok;
 }
 
