@@ -23,9 +23,6 @@ namespace {
 
 // A datagram larger than this is not ours (ENet's MTU plus the record overhead).
 constexpr size_t DATAGRAM = 2048;
-// Datagrams taken from a socket in one call. A call that returns fewer has emptied the
-// socket, so a tick's reads need no further call that fails.
-constexpr unsigned BATCH = 8;
 // DTLS sessions held at once by a server; new clients beyond are ignored until some leave.
 constexpr size_t MAX_SESSIONS = 32;
 // A session that hears nothing from its client this long (ms) is dropped; ENet pings
@@ -71,44 +68,6 @@ sockaddr_in loopback(uint16_t port) {
     a.sin_port = htons(port);
     return a;
 }
-
-// Reads up to BATCH datagrams from a non-blocking socket in one call, with the senders'
-// addresses. The storage is made once and kept.
-class Batch {
-  public:
-    Batch() {
-        for (unsigned i = 0; i < BATCH; ++i) iov_[i] = {data_[i], DATAGRAM};
-    }
-    // How many were read (0 when the socket is empty or failed).
-    unsigned read(int fd) {
-        for (unsigned i = 0; i < BATCH; ++i) {
-            msghdr& h = msgs_[i].msg_hdr;
-            h = msghdr{};
-            h.msg_name = &from_[i];
-            h.msg_namelen = sizeof from_[i];
-            h.msg_iov = &iov_[i];
-            h.msg_iovlen = 1;
-        }
-        const int n = ::recvmmsg(fd, msgs_, BATCH, MSG_DONTWAIT, nullptr);
-        return n > 0 ? static_cast<unsigned>(n) : 0;
-    }
-    const uint8_t* data(unsigned i) const { return data_[i]; }
-    // The datagram's size; 0 for one that was cut short (larger than any of ours).
-    size_t size(unsigned i) const {
-        const size_t n = msgs_[i].msg_len;
-        return (msgs_[i].msg_hdr.msg_flags & MSG_TRUNC) || n >= DATAGRAM ? 0 : n;
-    }
-    // The sender, or null when its address is not IPv4.
-    const sockaddr_in* from(unsigned i) const {
-        return msgs_[i].msg_hdr.msg_namelen == sizeof(sockaddr_in) ? &from_[i] : nullptr;
-    }
-
-  private:
-    uint8_t data_[BATCH][DATAGRAM];
-    sockaddr_in from_[BATCH];
-    iovec iov_[BATCH];
-    mmsghdr msgs_[BATCH];
-};
 
 // Entropy and the DRBG that every DTLS context of one relay draws from.
 struct Random {
@@ -181,16 +140,39 @@ class ServerRelay final : public DtlsServerRelay {
 
     void pump_in() override {
         const int64_t now = now_ms();
-        for (unsigned read = 0; read < 256;) {
-            const unsigned got = batch_.read(fd_);
-            for (unsigned i = 0; i < got; ++i) take(batch_.from(i), batch_.data(i), batch_.size(i), now);
-            read += got;
-            if (got < BATCH) break;
+        uint8_t buf[DATAGRAM];
+        for (int guard = 0; guard < 256; ++guard) {
+            sockaddr_in from{};
+            socklen_t len = sizeof from;
+            const ssize_t n = ::recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+            if (n < 0) break;
+            if (n == 0 || static_cast<size_t>(n) >= sizeof buf || len != sizeof from) continue;
+            const uint64_t k = key_of(from);
+            auto it = sessions_.find(k);
+            if (it == sessions_.end()) {
+                if (sessions_.size() >= MAX_SESSIONS || sessions_from(from.sin_addr.s_addr) >= MAX_PEERS_PER_ADDRESS)
+                    continue;
+                auto s = start(from, now);
+                if (!s) continue;
+                it = sessions_.emplace(k, std::move(s)).first;
+            }
+            Session& s = *it->second;
+            s.last_heard = now;
+            // The record before is read by now; one still waiting goes to the library
+            // before this one takes its place.
+            if (s.inbox_size > 0 && !advance(s)) {
+                close_key(k, false);
+                continue;
+            }
+            std::memcpy(s.inbox, buf, static_cast<size_t>(n));
+            s.inbox_size = static_cast<size_t>(n);
+            if (!advance(s)) close_key(k, false);
         }
     }
 
     void pump_out(bool enet_sent) override {
         const int64_t now = now_ms();
+        uint8_t buf[DATAGRAM];
         std::vector<uint64_t>& dead = dead_;
         dead.clear();
         for (auto& [k, sp] : sessions_) {
@@ -203,19 +185,16 @@ class ServerRelay final : public DtlsServerRelay {
                 dead.push_back(k);
                 continue;
             }
-            bool failed = false;
-            for (unsigned read = 0; enet_sent && !failed && read < 256;) {
-                const unsigned got = batch_.read(s.local);
-                for (unsigned i = 0; i < got && !failed; ++i) {
-                    const size_t n = batch_.size(i);
-                    if (n == 0) continue;
-                    const int r = mbedtls_ssl_write(&s.ssl, batch_.data(i), n);
-                    failed = r < 0 && r != MBEDTLS_ERR_SSL_WANT_WRITE && r != MBEDTLS_ERR_SSL_WANT_READ;
+            for (int guard = 0; enet_sent && guard < 256; ++guard) {
+                const ssize_t n = ::recv(s.local, buf, sizeof buf, 0);
+                if (n < 0) break;
+                if (n == 0) continue;
+                const int r = mbedtls_ssl_write(&s.ssl, buf, static_cast<size_t>(n));
+                if (r < 0 && r != MBEDTLS_ERR_SSL_WANT_WRITE && r != MBEDTLS_ERR_SSL_WANT_READ) {
+                    dead.push_back(k);
+                    break;
                 }
-                read += got;
-                if (got < BATCH) break;
             }
-            if (failed) dead.push_back(k);
         }
         for (uint64_t k : dead) close_key(k, true);
     }
@@ -259,32 +238,6 @@ class ServerRelay final : public DtlsServerRelay {
         int64_t started = 0;
         int64_t last_heard = 0;
     };
-
-    // One datagram from a client: to its session, which is started for a new address.
-    void take(const sockaddr_in* from_ptr, const uint8_t* data, size_t n, int64_t now) {
-        if (n == 0 || !from_ptr) return;
-        const sockaddr_in& from = *from_ptr;
-        const uint64_t k = key_of(from);
-        auto it = sessions_.find(k);
-        if (it == sessions_.end()) {
-            if (sessions_.size() >= MAX_SESSIONS || sessions_from(from.sin_addr.s_addr) >= MAX_PEERS_PER_ADDRESS)
-                return;
-            auto s = start(from, now);
-            if (!s) return;
-            it = sessions_.emplace(k, std::move(s)).first;
-        }
-        Session& s = *it->second;
-        s.last_heard = now;
-        // The record before is read by now; one still waiting goes to the library
-        // before this one takes its place.
-        if (s.inbox_size > 0 && !advance(s)) {
-            close_key(k, false);
-            return;
-        }
-        std::memcpy(s.inbox, data, n);
-        s.inbox_size = n;
-        if (!advance(s)) close_key(k, false);
-    }
 
     size_t sessions_from(uint32_t net_order_ip) const {
         size_t n = 0;
@@ -385,7 +338,6 @@ class ServerRelay final : public DtlsServerRelay {
     sockaddr_in enet_{};
     std::map<uint64_t, std::unique_ptr<Session>> sessions_;
     std::vector<uint64_t> dead_;  // sessions to close after a pass, kept for its storage
-    Batch batch_;
 };
 
 // ---------------------------------------------------------------- client relay
