@@ -82,6 +82,14 @@ void round_trip(Host& host, Client& client, bool tick_reads) {
     EXPECT_EQ(cs.got[0].channel, CHANNEL_STATE);
     EXPECT_EQ(cs.got[0].bytes, state);
 
+    // The largest packet there is goes in fragments and arrives whole, both ways.
+    const std::vector<uint8_t> whole(MAX_PACKET, 5);
+    client.send(CHANNEL_CALLS, whole.data(), whole.size());
+    host.send(hs.peer, CHANNEL_CALLS, whole.data(), whole.size());
+    ASSERT_TRUE(pump(host, hs, client, cs, [&] { return hs.got.size() >= 3 && cs.got.size() >= 2; }));
+    EXPECT_EQ(hs.got[2].bytes, whole);
+    EXPECT_EQ(cs.got[1].bytes, whole);
+
     // A disconnect after a reliable call still delivers the call first.
     host.send(hs.peer, CHANNEL_CALLS, call.data(), call.size());
     host.disconnect(hs.peer);
