@@ -172,17 +172,16 @@ void PostChain::fullscreen() {
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-GLuint PostChain::ambient_occlusion(const Mat4& projection, float radius, float intensity, float detail) {
+bool PostChain::occlusion_raw(const Mat4& projection, float radius, float intensity) {
+    occ_raw_ = false;
     ShaderProgram* ao = program("post:ssao", shaders::SSAO);
-    ShaderProgram* blur = program("post:ssao_blur", shaders::SSAO_BLUR);
-    if (!ao || !blur) return 0;
+    if (!ao || !program("post:ssao_blur", shaders::SSAO_BLUR)) return false;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     // At half the picture's size: the main pass reads it filtered.
     const int aw = std::max(w_ / 2, 1), ah = std::max(h_ / 2, 1);
     ensure(ao_raw_, aw, ah, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
-    ensure(ao_, aw, ah, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
     glBindFramebuffer(GL_FRAMEBUFFER, ao_raw_.fbo);
     glViewport(0, 0, aw, ah);
     glUseProgram(ao->id());
@@ -194,11 +193,25 @@ GLuint PostChain::ambient_occlusion(const Mat4& projection, float radius, float 
     glUniform1f(ao->uniform("u_radius"), std::max(radius, 0.01f));
     glUniform1f(ao->uniform("u_intensity"), std::max(intensity, 0.0f));
     fullscreen();
+    glEnable(GL_DEPTH_TEST);
+    occ_raw_ = true;
+    return true;
+}
+
+GLuint PostChain::occlusion_smoothed(float detail) {
+    ShaderProgram* blur = program("post:ssao_blur", shaders::SSAO_BLUR);
+    if (!occ_raw_ || !blur) return 0;
+    occ_raw_ = false;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    ensure(ao_, ao_raw_.w, ao_raw_.h, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
     glBindFramebuffer(GL_FRAMEBUFFER, ao_.fbo);
+    glViewport(0, 0, ao_.w, ao_.h);
     glUseProgram(blur->id());
     bind_texture(0, ao_raw_.tex);
     glUniform1i(blur->uniform("u_ao"), 0);
-    glUniform2f(blur->uniform("u_texel"), 1.0f / static_cast<float>(aw), 1.0f / static_cast<float>(ah));
+    glUniform2f(blur->uniform("u_texel"), 1.0f / static_cast<float>(ao_.w), 1.0f / static_cast<float>(ao_.h));
     glUniform1f(blur->uniform("u_detail"), detail);
     fullscreen();
     glEnable(GL_DEPTH_TEST);

@@ -48,9 +48,12 @@ class PostChain {
     // Copies a multisampled picture and depth into the textures the later passes read.
     void resolve();
     // Ambient occlusion of the depth pass (the scene depth texture, or the occlusion's own
-    // copy once split), into a texture of half
-    // the scene's size (1 unoccluded). Returns it, or 0 when its program does not build.
-    GLuint ambient_occlusion(const Mat4& projection, float radius, float intensity, float detail);
+    // copy once split), at half the scene's size (1 unoccluded), in two steps: the raw
+    // occlusion, then its smoothing. Work that reads neither target may go between them,
+    // so that the GPU draws the first while the second waits for it. The first answers
+    // false when a program does not build; the second returns the texture, 0 without the first.
+    bool occlusion_raw(const Mat4& projection, float radius, float intensity);
+    GLuint occlusion_smoothed(float detail);
     // The remaining passes, from the scene target into `out_fbo` at out_w × out_h.
     void finish(GLuint out_fbo, int out_w, int out_h, const PostSettings& s);
 
@@ -81,6 +84,7 @@ class PostChain {
     GLuint occ_fbo_ = 0, occ_depth_ = 0;
     int occ_w_ = 0, occ_h_ = 0;
     bool occ_split_ = false;
+    bool occ_raw_ = false;  // the raw occlusion of this frame is drawn
     Target ao_raw_, ao_, blurred_, glow_a_, glow_b_, ldr_;
 };
 

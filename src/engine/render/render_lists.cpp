@@ -313,15 +313,40 @@ void Renderer3D::Internal::collect_items(const Frame& fr, const ViewportSettings
     }
 }
 
-void Renderer3D::Internal::sort_items() {
+namespace {
+
+// Whether a box seen through `view_proj` covers a quarter of the picture or more (or
+// reaches behind the eye).
+bool covers_much(const Aabb& b, const Mat4& view_proj) {
+    float x0 = 1, y0 = 1, x1 = -1, y1 = -1;
+    for (int i = 0; i < 8; ++i) {
+        const Vec4 c = view_proj * Vec4{i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y,
+                                        i & 4 ? b.max.z : b.min.z, 1};
+        if (c.w <= 1e-4f) return true;
+        const float x = c.x / c.w, y = c.y / c.w;
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    const float w = std::min(x1, 1.0f) - std::max(x0, -1.0f), h = std::min(y1, 1.0f) - std::max(y0, -1.0f);
+    return w > 0 && h > 0 && w * h >= 1.0f;
+}
+
+}  // namespace
+
+void Renderer3D::Internal::sort_items(const Frame& fr) {
     opaque.clear();
     transparent.clear();
-    for (const Item& it : items) {
+    const Mat4 view_proj = fr.proj * fr.view;
+    for (Item& it : items) {
         if (it.instances == 0) continue;
-        (it.material && it.material->transparent() ? transparent : opaque).push_back(&it);
+        const bool see_through = it.material && it.material->transparent();
+        it.backdrop = !see_through && covers_much(it.bounds, view_proj);
+        (see_through ? transparent : opaque).push_back(&it);
     }
+    // The backdrops first (the lawn, a stand in front of the camera): the main pass hands
+    // them to the GPU on their own, which a software one then draws while the rest are sent.
     // Ties keep the order of the tree (items are stored in it), without the buffer a stable sort takes.
     std::sort(opaque.begin(), opaque.end(), [](const auto* a, const auto* b) {
+        if (a->backdrop != b->backdrop) return a->backdrop;
         if (a->material != b->material) return a->material < b->material;
         if (a->distance != b->distance) return a->distance < b->distance;
         return a < b;

@@ -121,7 +121,7 @@ void Renderer3D::Internal::bind_params(ShaderProgram& p, const ShaderMaterial& s
     }
 }
 
-GLuint Renderer3D::Internal::occlusion_pass(const Frame& fr, bool float_targets) {
+bool Renderer3D::Internal::occlusion_start(const Frame& fr, bool float_targets) {
     post->bind_scene(fr.pic_w, fr.pic_h, float_targets, 1);
     post->bind_depth_prepass();
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -159,7 +159,7 @@ GLuint Renderer3D::Internal::occlusion_pass(const Frame& fr, bool float_targets)
         depth_pass(false);
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    return post->ambient_occlusion(fr.proj, fr.env.ssao_radius, fr.env.ssao_intensity, fr.env.ssao_detail);
+    return post->occlusion_raw(fr.proj, fr.env.ssao_radius, fr.env.ssao_intensity);
 }
 
 void Renderer3D::Internal::main_pass(const Frame& fr, GLuint ao_tex, RenderStats& stats) {
@@ -171,20 +171,23 @@ void Renderer3D::Internal::main_pass(const Frame& fr, GLuint ao_tex, RenderStats
     const Color ambient = decoded(env.ambient, lin);
 
     StandardMaterial fallback;
-    float light_dir[MAX_LIGHTS * 3] = {}, light_color[MAX_LIGHTS * 3] = {}, light_spec[MAX_LIGHTS] = {};
+    // Each draw gets the lights that reach it, in their order: the shader loops over those alone.
+    float all_dir[MAX_LIGHTS * 3] = {}, all_color[MAX_LIGHTS * 3] = {}, all_spec[MAX_LIGHTS] = {};
     for (size_t i = 0; i < lights.size(); ++i) {
         const DirectionalLight3D& L = *lights[i].light;
         const Vec3 d = lights[i].dir;
-        light_dir[3 * i] = d.x, light_dir[3 * i + 1] = d.y, light_dir[3 * i + 2] = d.z;
+        all_dir[3 * i] = d.x, all_dir[3 * i + 1] = d.y, all_dir[3 * i + 2] = d.z;
         const Color c = decoded(L.color, lin);
-        light_color[3 * i] = c.r * L.energy;
-        light_color[3 * i + 1] = c.g * L.energy;
-        light_color[3 * i + 2] = c.b * L.energy;
-        light_spec[i] = L.specular;
+        all_color[3 * i] = c.r * L.energy;
+        all_color[3 * i + 1] = c.g * L.energy;
+        all_color[3 * i + 2] = c.b * L.energy;
+        all_spec[i] = L.specular;
     }
     auto draw_pass = [&](const std::vector<const Internal::Item*>& list) {
-        for (const Internal::Item* itp : list) {
-            const Internal::Item& it = *itp;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const Internal::Item& it = *list[i];
+            // The backdrops (first in the list) go to the GPU before the rest are sent.
+            if (i > 0 && list[i - 1]->backdrop && !it.backdrop) glFlush();
             const Material* m = it.material ? it.material.get() : &fallback;
             if (!drawable(m)) continue;
             uint32_t f = geometry_flags(it) | material_flags(m);
@@ -238,14 +241,19 @@ void Renderer3D::Internal::main_pass(const Frame& fr, GLuint ao_tex, RenderStats
                 const Color amb = ambient;
                 glUniform3f(p->uniform("u_ambient"), amb.r * env.ambient_energy, amb.g * env.ambient_energy,
                             amb.b * env.ambient_energy);
-                glUniform1i(p->uniform("u_light_count"), static_cast<int>(lights.size()));
+                float light_dir[MAX_LIGHTS * 3] = {}, light_color[MAX_LIGHTS * 3] = {}, light_spec[MAX_LIGHTS] = {};
+                int count = 0, shadow_light = -1;
+                for (size_t k = 0; k < lights.size(); ++k) {
+                    if (!(lights[k].light->cull_mask & it.layers)) continue;
+                    if (static_cast<int>(k) == sh.light) shadow_light = count;
+                    std::copy_n(all_dir + 3 * k, 3, light_dir + 3 * count);
+                    std::copy_n(all_color + 3 * k, 3, light_color + 3 * count);
+                    light_spec[count++] = all_spec[k];
+                }
+                glUniform1i(p->uniform("u_light_count"), count);
                 glUniform3fv(p->uniform("u_light_dir"), MAX_LIGHTS, light_dir);
                 glUniform3fv(p->uniform("u_light_color"), MAX_LIGHTS, light_color);
                 glUniform1fv(p->uniform("u_light_specular"), MAX_LIGHTS, light_spec);
-                float on[MAX_LIGHTS] = {};
-                for (size_t i = 0; i < lights.size(); ++i)
-                    on[i] = (lights[i].light->cull_mask & it.layers) ? 1.0f : 0.0f;
-                glUniform1fv(p->uniform("u_light_on"), MAX_LIGHTS, on);
                 if (sh.on) {
                     glActiveTexture(GL_TEXTURE1);
                     glBindTexture(GL_TEXTURE_2D, shadow_tex);
@@ -258,7 +266,7 @@ void Renderer3D::Internal::main_pass(const Frame& fr, GLuint ao_tex, RenderStats
                                             sh.tile[1].x, sh.tile[1].y, sh.tile[1].z, sh.tile[1].w};
                     glUniform4fv(p->uniform("u_shadow_tile"), 2, tiles);
                     glUniform1i(p->uniform("u_shadow_splits"), sh.splits);
-                    glUniform1i(p->uniform("u_shadow_light"), sh.light);
+                    glUniform1i(p->uniform("u_shadow_light"), shadow_light);
                     glUniform1f(p->uniform("u_shadow_opacity"), sh.opacity);
                     glUniform1f(p->uniform("u_shadow_blur"), sh.blur);
                     glUniform1f(p->uniform("u_shadow_bias"), sh.bias);

@@ -12,6 +12,41 @@ namespace zarvo {
 using namespace gpu;
 using namespace render_detail;
 
+namespace {
+
+// A half-space: n · p + d >= 0.
+struct HalfSpace {
+    Vec3 n;
+    float d;
+};
+
+// The box, in the frame `to`, of the convex region inside every half-space (empty when
+// there is none): its corners are where three of the planes meet. The test keeps a small
+// tolerance, so the box errs on the large side.
+template <size_t N>
+Aabb region_box(const std::array<HalfSpace, N>& hs, const Transform& to) {
+    Aabb box;
+    for (size_t i = 0; i < N; ++i)
+        for (size_t j = i + 1; j < N; ++j)
+            for (size_t k = j + 1; k < N; ++k) {
+                const Vec3 a = hs[i].n, b = hs[j].n, c = hs[k].n;
+                const Vec3 bc = cross(b, c), ca = cross(c, a), ab = cross(a, b);
+                const double det = static_cast<double>(dot(a, bc));
+                if (std::abs(det) < 1e-9) continue;
+                const Vec3 p = (bc * -hs[i].d + ca * -hs[j].d + ab * -hs[k].d) * static_cast<float>(1.0 / det);
+                bool in = true;
+                for (const HalfSpace& h : hs)
+                    if (dot(h.n, p) + h.d < -1e-3f * (1.0f + length(p))) {
+                        in = false;
+                        break;
+                    }
+                if (in) box.expand(to.xform(p));
+            }
+    return box;
+}
+
+}  // namespace
+
 void Renderer3D::Internal::ensure_shadow_target(int w, int h, bool sixteen) {
     if (shadow_fbo && w == shadow_w && h == shadow_h && sixteen == shadow_16) return;
     if (!shadow_fbo) {
@@ -83,6 +118,15 @@ void Renderer3D::Internal::setup_shadow(const Frame& fr, const ViewportSettings&
         const float aspect = static_cast<float>(width) / static_cast<float>(height);
         const Vec3 right = normalized(cam_t.basis.x), up = normalized(cam_t.basis.y);
         const Basis lb = Basis::looking_at(dir);
+        // Only the lit surfaces drawn this frame read the map, each within its bounds.
+        Aabb receivers;
+        for (const Internal::Item& it : items) {
+            if (it.instances == 0 || !(L.cull_mask & it.layers) || !drawable(it.material.get()) ||
+                (material_flags(it.material.get()) & F_UNSHADED))
+                continue;
+            receivers.expand(it.bounds.min);
+            receivers.expand(it.bounds.max);
+        }
         for (int s = 0; s < sh.splits; ++s) {
             sh.far[s] = bounds[s + 1];
             Vec3 corners[8];
@@ -125,12 +169,34 @@ void Renderer3D::Internal::setup_shadow(const Frame& fr, const ViewportSettings&
                 // The corners are those of the view between the split's depths. A sample
                 // moves off its surface by up to 2.5 biases (times the split's number) and
                 // reads a texel and a half around its taps; three texels more for rounding.
-                Aabb slice;
-                for (const Vec3& c : corners) slice.expand(sh.light_view[s].xform(c));
+                // The samples lie in the part of the slice that holds receivers: the slice
+                // (between the split's depths, inside the view's sides) cut by their box.
+                const float tx = tan_y * aspect;
+                const std::array<HalfSpace, 12> cut = {{
+                    {cam_fwd, -dot(cam_fwd, cam_pos) - bounds[s]},
+                    {-cam_fwd, dot(cam_fwd, cam_pos) + bounds[s + 1]},
+                    {cam_fwd * tx - right, -dot(cam_fwd * tx - right, cam_pos)},
+                    {cam_fwd * tx + right, -dot(cam_fwd * tx + right, cam_pos)},
+                    {cam_fwd * tan_y - up, -dot(cam_fwd * tan_y - up, cam_pos)},
+                    {cam_fwd * tan_y + up, -dot(cam_fwd * tan_y + up, cam_pos)},
+                    {{1, 0, 0}, -receivers.min.x},
+                    {{-1, 0, 0}, receivers.max.x},
+                    {{0, 1, 0}, -receivers.min.y},
+                    {{0, -1, 0}, receivers.max.y},
+                    {{0, 0, 1}, -receivers.min.z},
+                    {{0, 0, -1}, receivers.max.z},
+                }};
+                const Aabb slice = receivers.empty() ? Aabb{} : region_box(cut, sh.light_view[s]);
                 const float margin = sh.bias * 2.5f * static_cast<float>(s + 1) +
                                      (0.5f + sh.blur * 0.75f + 1.5f + 3.0f) * texel_world;
-                sh.reach_min[s] = {std::max(slice.min.x - margin, -r), std::max(slice.min.y - margin, -r)};
-                sh.reach_max[s] = {std::min(slice.max.x + margin, r), std::min(slice.max.y + margin, r)};
+                if (slice.empty()) {
+                    // Nothing drawn lies in the slice: no caster's texels are read.
+                    sh.reach_min[s] = {1e30f, 1e30f};
+                    sh.reach_max[s] = {-1e30f, -1e30f};
+                } else {
+                    sh.reach_min[s] = {std::max(slice.min.x - margin, -r), std::max(slice.min.y - margin, -r)};
+                    sh.reach_max[s] = {std::min(slice.max.x + margin, r), std::min(slice.max.y + margin, r)};
+                }
             }
         }
     }

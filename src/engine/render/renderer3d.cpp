@@ -273,15 +273,19 @@ void Renderer3D::render(Node* root, int width, int height) {
 
     in.collect_items(fr, viewport, stats_);
     in.setup_shadow(fr, viewport, shadow_atlas_size());
-    in.shadow_pass(fr, viewport.shadow_16_bits, stats_);
-    in.sort_items();
+    in.sort_items(fr);
 
     // Ambient occlusion (forward renderer): a depth pass of the opaque surfaces, then the
     // occlusion from it, which the main pass reads for ambient (and some direct) light.
+    // The shadow pass goes between the raw occlusion and its smoothing: neither reads the
+    // other's target, so a GPU that draws on threads of its own (a software one) draws the
+    // occlusion while the shadow casters are sent.
     PostChain& post = *in.post;
     const bool forward = options_.kind == RendererKind::FORWARD;
-    const GLuint ao_tex =
-        forward && env.ssao_enabled && env.ssao_intensity > 0 ? in.occlusion_pass(fr, options_.float_targets) : 0;
+    const bool occlusion =
+        forward && env.ssao_enabled && env.ssao_intensity > 0 && in.occlusion_start(fr, options_.float_targets);
+    in.shadow_pass(fr, viewport.shadow_16_bits, stats_);
+    const GLuint ao_tex = occlusion ? post.occlusion_smoothed(env.ssao_detail) : 0;
     const bool depth_ready = ao_tex != 0;  // the scene target holds the depth the main pass will write
 
     // Main pass into the 3D picture.

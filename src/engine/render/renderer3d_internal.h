@@ -71,6 +71,7 @@ struct Renderer3D::Internal {
         bool cast_shadow = true;
         float distance = 0;
         Aabb bounds;
+        bool backdrop = false;  // covers a large part of the picture (see sort_items)
     };
     struct LightInfo {
         const DirectionalLight3D* light;
@@ -144,9 +145,9 @@ struct Renderer3D::Internal {
     GLuint batch_vao(const MultiMesh& mm, const gpu::GpuMesh& gm, size_t surface);
     // The frame's draw items from the gathered mesh nodes: culled, at their level of detail.
     void collect_items(const Frame& fr, const ViewportSettings& vp, RenderStats& stats);
-    // The drawn items into the opaque list (by material, then near to far) and the
-    // transparent one (by priority, then far to near).
-    void sort_items();
+    // The drawn items into the opaque list (the backdrops first, then by material, then
+    // near to far) and the transparent one (by priority, then far to near).
+    void sort_items(const Frame& fr);
 
     // Shadows (render_shadows.cpp).
     void ensure_shadow_target(int w, int h, bool sixteen);
@@ -159,9 +160,9 @@ struct Renderer3D::Internal {
     static void draw_item(const Item& it);
     void bind_common(ShaderProgram& p, const Item& it, const Mat4& v, const Mat4& pr, const Frame& fr);
     void bind_params(ShaderProgram& p, const ShaderMaterial& sm);
-    // The occlusion's depth pass and the occlusion from it, into the scene target; returns
-    // the occlusion texture, 0 when its program does not build.
-    GLuint occlusion_pass(const Frame& fr, bool float_targets);
+    // The occlusion's depth pass into the scene target and the raw occlusion from it (the
+    // post chain smooths it); false when its programs do not build.
+    bool occlusion_start(const Frame& fr, bool float_targets);
     // The opaque, then the transparent items into the bound 3D picture.
     void main_pass(const Frame& fr, GLuint ao_tex, RenderStats& stats);
 };

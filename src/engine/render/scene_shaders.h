@@ -148,7 +148,6 @@ uniform int u_light_count;
 uniform vec3 u_light_dir[MAX_LIGHTS];
 uniform vec3 u_light_color[MAX_LIGHTS];
 uniform float u_light_specular[MAX_LIGHTS];
-uniform float u_light_on[MAX_LIGHTS];
 uniform vec4 u_fog;
 uniform float u_fog_on;
 #ifdef SSAO
@@ -224,14 +223,24 @@ void main() {
 #endif
     vec3 color = ambient * ALBEDO + EMISSION;
     float shininess = exp2(10.0 * (1.0 - clamp(ROUGHNESS, 0.0, 1.0)) + 1.0);
+    // The lights that reach this surface, in order (u_shadow_light is -1 when the shadowed
+    // one does not). The shadowed light's share comes once before the loop: a GPU that runs
+    // every branch of a loop's body under a mask (a software one) would otherwise sample the
+    // map once a light.
+#ifdef SHADOWS
+    float shadow_lit = 1.0;
+    if (u_shadow_light >= 0 && u_shadow_light < u_light_count) {
+        vec3 sl = -u_light_dir[u_shadow_light];
+        if (max(dot(n, sl), 0.0) > 0.0) shadow_lit = shadow_factor(n, sl);
+    }
+#endif
     for (int i = 0; i < MAX_LIGHTS; ++i) {
         if (i >= u_light_count) break;
-        if (u_light_on[i] == 0.0) continue;
         vec3 l = -u_light_dir[i];
         float ndl = max(dot(n, l), 0.0);
         float lit = 1.0;
 #ifdef SHADOWS
-        if (i == u_shadow_light && ndl > 0.0) lit = shadow_factor(n, l);
+        if (i == u_shadow_light) lit = shadow_lit;
 #endif
         vec3 h = normalize(l + v);
         float highlight = u_light_specular[i] * pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.13;
