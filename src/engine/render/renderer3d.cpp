@@ -334,6 +334,8 @@ void Renderer3D::render(Node* root, int width, int height) {
     ps.fxaa = viewport.fxaa || (effects && viewport.msaa > 1 && post.samples() <= 1);
     ps.inverse_projection = proj.inverse();
     post.finish(static_cast<GLuint>(target_fbo), width, height, ps);
+    // Handed over now, a software GPU draws the picture while the caller sends what goes over it.
+    glFlush();
 }
 
 }  // namespace zarvo
