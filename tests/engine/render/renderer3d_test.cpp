@@ -185,6 +185,28 @@ TEST_F(RenderFixture, ShadowCastersAreThoseWhoseShadowCanBeSeen) {
     EXPECT_LT(grey_at({0, 0, 0}), 40);
 }
 
+// Only the drawn surfaces read the map: seen from high above, the near split's slice of the
+// view holds none of them and draws no caster; the far one still shades the ground.
+TEST_F(RenderFixture, ASplitWhoseSliceHoldsNothingDrawnDrawsNoCaster) {
+    camera->position = {0, 14, 1.4f};
+    camera->look_at({0, 0, 0});
+    add_mesh(make_mesh(quad_surface({20, 20}, QuadFacing::Y)), plain({0.8f, 0.8f, 0.8f, 1}), {});
+    add_mesh(make_mesh(box_surface({3, 1, 3})), plain({0.8f, 0.8f, 0.8f, 1}), {0, 3, 0});
+    auto* sun = add(std::make_unique<DirectionalLight3D>());
+    sun->rotation = Quat::axis_angle({1, 0, 0}, -PI / 2 + 0.8f);  // down and away from the camera
+    sun->specular = 0;
+    sun->shadow_enabled = true;
+    sun->shadow_splits = 2;
+    sun->shadow_max_distance = 30;
+    sun->shadow_split = 0.2f;  // the near split ends 6 m from the camera, the box's top lies 10 m from it
+    sun->shadow_bias = 0.2f;
+    draw();
+    save_png("split_without_receivers");
+    EXPECT_EQ(renderer->stats().shadow_draw_calls, 2);  // the ground and the box, in the far split alone
+    EXPECT_LT(grey_at({0, 0, -3.5f}), 40);  // the box's shadow beyond it
+    EXPECT_GT(grey_at({4, 0, 4}), 120);
+}
+
 TEST_F(RenderFixture, FogTurnsFarSurfacesTowardTheFogColour) {
     camera->position = {0, 0, 0};
     env->fog_enabled = true;
