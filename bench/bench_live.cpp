@@ -156,9 +156,10 @@ void print_frames(const FrameLog& log, const char* extra = "") {
 }
 
 // A computer-against-computer friendly at LOW from the friendly menu to its result panel,
-// halves of `half_s` seconds. Each frame's gap goes to `log` when given. False when the
-// match did not reach its result.
-bool play_friendly(Game& game, double half_s, FrameLog* log, int seed) {
+// halves of `half_s` seconds. Each frame's gap goes to `log` when given; `start_max` (when
+// given) takes the longest frame of the match's first second. False when the match did not
+// reach its result.
+bool play_friendly(Game& game, double half_s, FrameLog* log, int seed, double* start_max = nullptr) {
     game.root->tap("quick");
     game.root->format = 1;
     game.root->watch = true;
@@ -178,6 +179,7 @@ bool play_friendly(Game& game, double half_s, FrameLog* log, int seed) {
             ms = tap_ms + (now_ms() - first);  // the tap and the whole of the frame that follows it
         }
         if (log) log->add(ms, game.last_start - first);
+        if (start_max && game.last_start - first <= 1000) *start_max = std::max(*start_max, ms);
         const std::string& s = game.screen();
         if (s == "result") return true;
         // Unmeasured runs skip the half-time show once it has been built and shown a while.
@@ -214,8 +216,10 @@ int run_memory(int count) {
     game.frames(60);
     const double before = resident_mib(), heap_before = heap_mib();
     std::string after;
+    // The matches after the first start with what the first one's end let go of built again.
+    double next_start = 0;
     for (int m = 0; m < count; ++m) {
-        if (!play_friendly(game, 12, nullptr, 11 + m)) return 2;
+        if (!play_friendly(game, 12, nullptr, 11 + m, m ? &next_start : nullptr)) return 2;
         game.root->tap("leave");
         game.frames(60);
         char one[32];
@@ -223,8 +227,8 @@ int run_memory(int count) {
         after += one;
     }
     std::printf("home_before_MiB=%.1f peak_MiB=%.1f home_after_MiB=%.1f heap_before_MiB=%.1f heap_after_MiB=%.1f "
-                "after_each=%s\n",
-                before, peak_mib(), resident_mib(), heap_before, heap_mib(), after.c_str());
+                "next_start_max_ms=%.1f after_each=%s\n",
+                before, peak_mib(), resident_mib(), heap_before, heap_mib(), next_start, after.c_str());
     return 0;
 }
 

@@ -78,7 +78,7 @@ void Main::home() {
     }
     // The last match's recorder, goal clips and half-time show go with it.
     if (flow) flow->interval.reset();
-    release_in_ = 2;
+    release_in_ = 3;
     cover_time = 0;
     go("home");
 }

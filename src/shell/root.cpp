@@ -280,11 +280,17 @@ void Main::frame(double dt) {
     }
     if (notice_time > 0) notice_time = std::max(0.0, notice_time - dt);
     if (screen_ == "home") cover_time += dt;
-    if (release_in_ > 0 && --release_in_ == 0 && screen_ == "home") {
+    if (release_in_ > 0 && --release_in_ <= 1 && screen_ == "home") {
+        if (release_in_ == 1) {
+            // The desktop compiles a match's programs again in a few milliseconds; the compact
+            // profile keeps what its warm-up built.
+            if (renderer && !compact_profile()) renderer->release();
+        } else {
 #ifdef __GLIBC__
-        // What the match freed stays in the allocator's arenas until it is trimmed.
-        malloc_trim(0);
+            // What the match freed stays in the allocator's arenas until it is trimmed.
+            malloc_trim(0);
 #endif
+        }
     }
     if ((screen_ == "portrait" || screen_ == "kit") && studio_frame) studio_frame(dt);
     if (screen_ == "match" && match_frame) match_frame(dt);

@@ -261,8 +261,9 @@ class Main final : public Node, public online::DuelShell {
     bool started_ = false;
     std::string screen_ = "home";
     std::map<std::string, std::optional<std::string>> env_;
-    // Frames on the home cover until the heap's free memory goes back to the system: the
-    // finished match's scene is freed at the end of the frame that went home.
+    // Frames on the home cover until the renderer lets go of what served the match (at 1)
+    // and the heap's free memory goes back to the system (at 0): the finished match's scene
+    // is freed at the end of the frame that went home.
     int release_in_ = 0;
 
     // The developer capture script: one step a frame once its wait is over.

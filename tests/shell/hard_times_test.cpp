@@ -1,7 +1,8 @@
 // The game under the troubles of a real machine, through the real application root: a
 // career folder that can't be written or isn't there at all, a damaged career beside a good
 // backup, a FIFO where a career file should be, a program killed in the middle of a save,
-// the focus lost in a match, windows of odd sizes and the back request on every screen.
+// the focus lost in a match, windows of odd sizes and the back request on every screen; and
+// what the renderer keeps once a match is over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -311,6 +312,38 @@ TEST(HardTimes, WithNoSoundDeviceAFriendlyPlaysSilentToItsResult) {
     EXPECT_EQ(root.current_screen(), "result");
     root.tap("leave");
     EXPECT_EQ(root.current_screen(), "home");
+}
+
+// Back on the cover after a match, the desktop's renderer holds no compiled program (the
+// next match builds its own again); a phone's compact profile keeps what its warm-up built.
+TEST(HardTimes, GoingHomeLetsGoOfTheMatchProgramsOnTheDesktopOnly) {
+    ShellRun desk(test_run());
+    ASSERT_TRUE(desk.ok());
+    Main& root = *desk.root;
+    for (int round = 0; round < 2; ++round) {
+        root.tap("quick");
+        root.tap("start");
+        ASSERT_EQ(root.current_screen(), "match");
+        for (int i = 0; i < 5; ++i) desk.frame();
+        ASSERT_GT(root.renderer->program_count(), 0u) << round;
+        root.flow->finish();
+        root.tap("leave");
+        ASSERT_EQ(root.current_screen(), "home");
+        for (int i = 0; i < 4; ++i) desk.frame();
+        EXPECT_EQ(root.renderer->program_count(), 0u) << round;
+    }
+    EXPECT_TRUE(gl_errors().empty());
+
+    ShellRun phone(android_phone(3LL << 30, RendererKind::COMPATIBILITY));
+    ASSERT_TRUE(phone.ok());
+    ASSERT_TRUE(phone.root->compact_profile());
+    for (int i = 0; i < 200 && phone.root->programs; ++i) phone.frame(1.0 / 30);
+    ASSERT_EQ(phone.root->programs, nullptr);  // the warm-up is over
+    const size_t warm = phone.root->renderer->program_count();
+    ASSERT_GT(warm, 0u);
+    phone.root->home();
+    for (int i = 0; i < 4; ++i) phone.frame(1.0 / 30);
+    EXPECT_EQ(phone.root->renderer->program_count(), warm);
 }
 
 // From the home cover to each screen the way a player gets there.

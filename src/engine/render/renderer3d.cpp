@@ -206,6 +206,17 @@ void Renderer3D::prepare(Node* root) {
     }
 }
 
+void Renderer3D::release() {
+    Internal& in = *in_;
+    in.program_index.clear();
+    programs_.clear();
+    in.post = std::make_unique<PostChain>(programs_);
+    if (in.shadow_fbo) glDeleteFramebuffers(1, &in.shadow_fbo);
+    if (in.shadow_tex) glDeleteTextures(1, &in.shadow_tex);
+    in.shadow_fbo = in.shadow_tex = 0;
+    in.shadow_w = in.shadow_h = 0;
+}
+
 void Renderer3D::render(Node* root, int width, int height, uint32_t framebuffer) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     render(root, width, height);

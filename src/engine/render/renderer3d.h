@@ -101,6 +101,10 @@ class Renderer3D {
     // that their first frame in view does not: a scene's set-up calls it before that frame.
     void prepare(Node* root);
     size_t program_count() const { return programs_.size(); }
+    // Lets go of what only a shown 3D scene needs, once none is left to draw: the compiled
+    // programs (built again on their next use, about a millisecond each on the desktop)
+    // and the 3D picture's and the shadows' targets (made again at the next frame's size).
+    void release();
 
     // The renderer that runs: forward, mobile or compatibility.
     RendererKind kind() const { return options_.kind; }

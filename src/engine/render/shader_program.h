@@ -50,6 +50,9 @@ class ProgramCache {
     bool find(std::string_view key, ShaderProgram** out) const;
     const std::string& last_error() const { return last_error_; }
     size_t size() const { return programs_.size(); }
+    // Deletes every program (and forgets the failures): they are built again on their next
+    // get(). A failure already reported is not reported again.
+    void clear() { programs_.clear(); }
 
   private:
     std::string header_;

@@ -615,3 +615,35 @@ TEST_F(RenderFixture, ADrawnSceneLeavesNothingBehindInTheRenderer) {
     EXPECT_TRUE(material.expired());
     EXPECT_TRUE(texture.expired());
 }
+
+// Going back to the menus lets go of the compiled programs and the 3D targets; the next
+// frame builds them again and draws the same picture, shadows included.
+TEST_F(RenderFixture, ReleasedProgramsAndTargetsAreBuiltAgainForTheNextFrame) {
+    camera->position = {0, 6, 6};
+    camera->look_at({0, 0, 0});
+    add_mesh(make_mesh(quad_surface({30, 30}, QuadFacing::Y)), plain({0.8f, 0.8f, 0.8f, 1}), {});
+    add_mesh(unit_box(), plain({0.8f, 0.2f, 0.2f, 1}), {-1.5f, 1.5f, 0});
+    auto* sun = add(std::make_unique<DirectionalLight3D>());
+    sun->rotation = Quat::axis_angle({1, 0, 0}, -PI / 2);
+    sun->specular = 0;
+    sun->shadow_enabled = true;
+    sun->shadow_max_distance = 20;
+    draw();
+    const size_t programs = renderer->program_count();
+    const int lit = grey_at({0, 0, 2}), dark = grey_at({-1.5f, 0, 0});
+    const Rgb box = at_point({-1.5f, 2.0f, 0});
+    ASSERT_GT(programs, 0u);
+    ASSERT_LT(dark, 20);
+
+    renderer->release();
+    EXPECT_EQ(renderer->program_count(), 0u);
+    draw();
+    save_png("released_and_drawn_again");
+    EXPECT_EQ(renderer->program_count(), programs);
+    EXPECT_EQ(grey_at({0, 0, 2}), lit);
+    EXPECT_EQ(grey_at({-1.5f, 0, 0}), dark);
+    const Rgb again = at_point({-1.5f, 2.0f, 0});
+    EXPECT_EQ(again.r, box.r);
+    EXPECT_EQ(again.g, box.g);
+    EXPECT_EQ(again.b, box.b);
+}
