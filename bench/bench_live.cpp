@@ -8,7 +8,8 @@
 // - BM_DuelClientFrames: the same figures for a duel client: the real game joined to a real
 //   room server process (45 s halves) against a scripted second player.
 // - BM_MatchMemory/1 and /10: resident memory on the home cover before, the peak during, and
-//   on the home cover after one friendly, and after ten in a row (a process of its own each).
+//   on the home cover after one friendly, and after ten in a row (a process of its own each);
+//   the same after 20 s more on the cover before the first match and after the last one.
 // - BM_PacedLoad/0 and /1: a paced match load, desktop profile and a phone's compact profile,
 //   each build task timed on its own against the loader's 5.2 ms budget.
 // - BM_CoverMemory: resident memory over two minutes on the home cover alone.
@@ -208,6 +209,23 @@ int run_friendly() {
     return 0;
 }
 
+// 20 s more on the home cover: the resident size at their end and the heap's range over them.
+struct Settled {
+    double resident = 0, heap_low = 1e9, heap_high = 0;
+};
+Settled settle(Game& game) {
+    Settled s;
+    const double start = now_ms();
+    while (now_ms() - start < 20000) {
+        game.frame();
+        const double h = heap_mib();
+        s.heap_low = std::min(s.heap_low, h);
+        s.heap_high = std::max(s.heap_high, h);
+    }
+    s.resident = resident_mib();
+    return s;
+}
+
 // `count` friendlies in a row (halves of 12 s, the half-time show cut short), back to the home cover after each.
 int run_memory(int count) {
     Game game;
@@ -215,6 +233,9 @@ int run_memory(int count) {
     game.level_low();
     game.frames(60);
     const double before = resident_mib(), heap_before = heap_mib();
+    // The cover's own memory swings by 25 to 30 MiB for a while (BM_CoverMemory): the same
+    // 20 s on it before the first match and after the last one compare like with like.
+    const Settled settled_before = settle(game);
     std::string after;
     // The matches after the first start with what the first one's end let go of built again.
     double next_start = 0;
@@ -226,9 +247,14 @@ int run_memory(int count) {
         std::snprintf(one, sizeof one, "%s%.0f", m ? "," : "", resident_mib());
         after += one;
     }
+    const double home_after = resident_mib(), heap_after = heap_mib(), peak = peak_mib();
+    const Settled settled_after = settle(game);
     std::printf("home_before_MiB=%.1f peak_MiB=%.1f home_after_MiB=%.1f heap_before_MiB=%.1f heap_after_MiB=%.1f "
-                "next_start_max_ms=%.1f after_each=%s\n",
-                before, peak_mib(), resident_mib(), heap_before, heap_mib(), next_start, after.c_str());
+                "next_start_max_ms=%.1f settled_before_MiB=%.1f settled_after_MiB=%.1f settled_heap_before_MiB=%.0f-%.0f "
+                "settled_heap_after_MiB=%.0f-%.0f after_each=%s\n",
+                before, peak, home_after, heap_before, heap_after, next_start, settled_before.resident,
+                settled_after.resident, settled_before.heap_low, settled_before.heap_high, settled_after.heap_low,
+                settled_after.heap_high, after.c_str());
     return 0;
 }
 

@@ -96,6 +96,7 @@ RendererOptions renderer_options(const Window& window, RendererKind kind) {
     if (window.is_software()) {
         o.max_samples = 1;
         o.max_anisotropy = 1;
+        o.software = true;
     }
     return o;
 }
@@ -215,6 +216,20 @@ void Renderer3D::release() {
     if (in.shadow_tex) glDeleteTextures(1, &in.shadow_tex);
     in.shadow_fbo = in.shadow_tex = 0;
     in.shadow_w = in.shadow_h = 0;
+    if (!options_.software) return;
+    // Mesa's software rasteriser lets go of a drawn scene's references (its textures, render
+    // targets and shader variants) only when it takes that scene up again, and it takes the
+    // first idle one: with the menus drawing one scene a frame, the several a 3D frame used
+    // keep the match's textures, targets and programs for good. Scenes sent faster than they
+    // finish make it take each in turn; two rounds reach them all.
+    glDisable(GL_SCISSOR_TEST);
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 8; ++i) {
+            glClear(GL_COLOR_BUFFER_BIT);
+            glFlush();
+        }
+        glFinish();
+    }
 }
 
 void Renderer3D::render(Node* root, int width, int height, uint32_t framebuffer) {

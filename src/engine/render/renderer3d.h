@@ -66,6 +66,8 @@ struct RendererOptions {
     // Most anisotropic filtering taps; 0 asks the GL. A software rasteriser gets 1: its
     // anisotropic sampler can spend seconds on a single tile of a frame.
     float max_anisotropy = 0;
+    // The GL rasterises on the CPU (release() has more to do there).
+    bool software = false;
 };
 
 // The options for the window's context: its GLSL header, its kind, and an HDR target
@@ -104,6 +106,8 @@ class Renderer3D {
     // Lets go of what only a shown 3D scene needs, once none is left to draw: the compiled
     // programs (built again on their next use, about a millisecond each on the desktop)
     // and the 3D picture's and the shadows' targets (made again at the next frame's size).
+    // On a software GL it also makes the driver give back what its last 3D frames still
+    // hold of deleted textures, targets and programs (it clears the bound framebuffer).
     void release();
 
     // The renderer that runs: forward, mobile or compatibility.
