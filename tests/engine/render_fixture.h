@@ -88,6 +88,15 @@ class RenderFixture : public zarvo_test::OffscreenTest {
         n->position = at;
         return add(std::move(n), parent);
     }
+    // A shadow-casting sun straight overhead with no highlight, shadows out to `reach`.
+    DirectionalLight3D* add_overhead_sun(float reach) {
+        auto* sun = add(std::make_unique<DirectionalLight3D>());
+        sun->rotation = Quat::axis_angle({1, 0, 0}, -PI / 2);
+        sun->specular = 0;
+        sun->shadow_enabled = true;
+        sun->shadow_max_distance = reach;
+        return sun;
+    }
     static std::shared_ptr<StandardMaterial> plain(Color c, bool unshaded = false) {
         auto m = std::make_shared<StandardMaterial>();
         m->albedo = c;

@@ -103,12 +103,8 @@ TEST_P(ShadowSplits, CastingBoxDarkensThePlaneAndANonCasterDoesNot) {
     add_mesh(box, plain({0.8f, 0.8f, 0.8f, 1}), {-1.5f, 1.5f, 0});
     auto* ghost = add_mesh(box, plain({0.8f, 0.8f, 0.8f, 1}), {1.5f, 1.5f, 0});
     ghost->cast_shadow = false;
-    auto* sun = add(std::make_unique<DirectionalLight3D>());
-    sun->rotation = Quat::axis_angle({1, 0, 0}, -PI / 2);  // straight down
-    sun->specular = 0;
-    sun->shadow_enabled = true;
+    auto* sun = add_overhead_sun(20);
     sun->shadow_splits = GetParam();
-    sun->shadow_max_distance = 20;
     draw();
     const int lit = grey_at({0, 0, 2});
     EXPECT_NEAR(lit, srgb8(to_linear(0.8f)), 4);
@@ -135,11 +131,7 @@ void vertex() { VERTEX.x += shift; }
 )"));
     mover->set("shift", 3.0f);
     add_mesh(make_mesh(box_surface()), mover, {-1.5f, 1.5f, 0});
-    auto* sun = add(std::make_unique<DirectionalLight3D>());
-    sun->rotation = Quat::axis_angle({1, 0, 0}, -PI / 2);
-    sun->specular = 0;
-    sun->shadow_enabled = true;
-    sun->shadow_max_distance = 20;
+    add_overhead_sun(20);
     draw();
     EXPECT_LT(grey_at({1.5f, 0, 0}), 20);         // under the box where the shader put it
     EXPECT_NEAR(grey_at({-1.5f, 0, 0}), 204, 4);  // nothing left where the mesh itself is
@@ -150,12 +142,8 @@ TEST_F(RenderFixture, ShadowsFromTheFarSplitReachBeyondTheNearOne) {
     camera->look_at({0, 0, -30});
     add_mesh(make_mesh(quad_surface({200, 200}, QuadFacing::Y)), plain({0.8f, 0.8f, 0.8f, 1}), {});
     add_mesh(make_mesh(box_surface({3, 1, 3})), plain({0.8f, 0.8f, 0.8f, 1}), {0, 6, -30});
-    auto* sun = add(std::make_unique<DirectionalLight3D>());
-    sun->rotation = Quat::axis_angle({1, 0, 0}, -PI / 2);
-    sun->specular = 0;
-    sun->shadow_enabled = true;
+    auto* sun = add_overhead_sun(60);
     sun->shadow_splits = 2;
-    sun->shadow_max_distance = 60;
     sun->shadow_split = 0.2f;  // the near split ends at 12 m, the box's shadow lies at 30 m
     draw();
     EXPECT_LT(grey_at({0, 0, -30}), 40);
@@ -623,11 +611,7 @@ TEST_F(RenderFixture, ReleasedProgramsAndTargetsAreBuiltAgainForTheNextFrame) {
     camera->look_at({0, 0, 0});
     add_mesh(make_mesh(quad_surface({30, 30}, QuadFacing::Y)), plain({0.8f, 0.8f, 0.8f, 1}), {});
     add_mesh(unit_box(), plain({0.8f, 0.2f, 0.2f, 1}), {-1.5f, 1.5f, 0});
-    auto* sun = add(std::make_unique<DirectionalLight3D>());
-    sun->rotation = Quat::axis_angle({1, 0, 0}, -PI / 2);
-    sun->specular = 0;
-    sun->shadow_enabled = true;
-    sun->shadow_max_distance = 20;
+    add_overhead_sun(20);
     draw();
     const size_t programs = renderer->program_count();
     const int lit = grey_at({0, 0, 2}), dark = grey_at({-1.5f, 0, 0});
