@@ -196,6 +196,31 @@ void Renderer3D::Internal::collect_items(const Frame& fr, const ViewportSettings
         }
     };
 
+    // An instanced batch: one item a surface, drawn with every instance while on screen.
+    auto add_batch = [&](const MultiMesh& batch, const std::shared_ptr<Material>& override_material,
+                         const Transform& model, uint32_t layers, bool cast_shadow, const Aabb& world) {
+        const bool on_screen = inside(planes, world);
+        GpuMesh* gm = gpu_mesh(*batch.mesh, token);
+        for (size_t s = 0; s < gm->surfaces.size(); ++s) {
+            Internal::Item it;
+            it.gs = &gm->surfaces[s];
+            if (it.gs->index_count == 0) continue;
+            it.material = override_material ? override_material : batch.mesh->surface(s).material;
+            it.model = model;
+            it.layers = layers;
+            it.multimesh = &batch;
+            it.batch_vao = batch_vao(batch, *gm, s);
+            it.index_count = it.gs->index_count;
+            it.triangles = static_cast<size_t>(it.index_count / 3);
+            it.cast_shadow = cast_shadow;
+            it.distance = dot(world.center() - cam_pos, cam_fwd);
+            it.bounds = world;
+            it.instances = on_screen ? static_cast<int>(batch.drawn_count()) : 0;
+            items.push_back(std::move(it));
+        }
+        if (!on_screen) ++stats.culled;
+    };
+
     // The draws.
     for (auto& [node, g] : mesh_nodes) {
         if (auto* mi = dynamic_cast<const MeshInstance3D*>(node)) {
@@ -260,26 +285,7 @@ void Renderer3D::Internal::collect_items(const Frame& fr, const ViewportSettings
             }
             const Transform model = pt->local_coords ? g : Transform{};
             const Aabb world = pt->local_coords ? pt->bounds().transformed(g) : pt->bounds();
-            const bool on_screen = inside(planes, world);
-            GpuMesh* gm = gpu_mesh(*batch->mesh, token);
-            for (size_t s = 0; s < gm->surfaces.size(); ++s) {
-                Internal::Item it;
-                it.gs = &gm->surfaces[s];
-                if (it.gs->index_count == 0) continue;
-                it.material = pt->material_override ? pt->material_override : batch->mesh->surface(s).material;
-                it.model = model;
-                it.layers = pt->layers;
-                it.multimesh = batch;
-                it.batch_vao = batch_vao(*batch, *gm, s);
-                it.index_count = it.gs->index_count;
-                it.triangles = static_cast<size_t>(it.index_count / 3);
-                it.cast_shadow = pt->cast_shadow;
-                it.distance = dot(world.center() - cam_pos, cam_fwd);
-                it.bounds = world;
-                it.instances = on_screen ? static_cast<int>(batch->drawn_count()) : 0;
-                items.push_back(std::move(it));
-            }
-            if (!on_screen) ++stats.culled;
+            add_batch(*batch, pt->material_override, model, pt->layers, pt->cast_shadow, world);
         } else if (auto* mm = dynamic_cast<const MultiMeshInstance3D*>(node)) {
             const MultiMesh* batch = mm->multimesh.get();
             if (!batch || !batch->mesh || batch->drawn_count() == 0) continue;
@@ -288,27 +294,7 @@ void Renderer3D::Internal::collect_items(const Frame& fr, const ViewportSettings
                 continue;
             }
             const Aabb world = batch->bounds().transformed(g).grown(mm->extra_cull_margin);
-            const bool on_screen = inside(planes, world);
-            GpuMesh* gm = gpu_mesh(*batch->mesh, token);
-            for (size_t s = 0; s < gm->surfaces.size(); ++s) {
-                Internal::Item it;
-                it.gs = &gm->surfaces[s];
-                if (it.gs->index_count == 0) continue;
-                it.material =
-                    mm->material_override ? mm->material_override : batch->mesh->surface(s).material;
-                it.model = g;
-                it.layers = mm->layers;
-                it.multimesh = batch;
-                it.batch_vao = batch_vao(*batch, *gm, s);
-                it.index_count = it.gs->index_count;
-                it.triangles = static_cast<size_t>(it.index_count / 3);
-                it.cast_shadow = mm->cast_shadow;
-                it.distance = dot(world.center() - cam_pos, cam_fwd);
-                it.bounds = world;
-                it.instances = on_screen ? static_cast<int>(batch->drawn_count()) : 0;
-                items.push_back(std::move(it));
-            }
-            if (!on_screen) ++stats.culled;
+            add_batch(*batch, mm->material_override, g, mm->layers, mm->cast_shadow, world);
         }
     }
 }

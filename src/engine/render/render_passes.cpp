@@ -121,6 +121,24 @@ void Renderer3D::Internal::bind_params(ShaderProgram& p, const ShaderMaterial& s
     }
 }
 
+bool Renderer3D::Internal::draw_depth(const Item& it, const Mat4& v, const Mat4& pr, const Frame& fr) {
+    uint32_t f = F_DEPTH | geometry_flags(it);
+    const Shader* user = user_shader(it.material.get());
+    if (user && user->has_vertex()) f |= F_USER_VERTEX;
+    ShaderProgram* p = scene_program(*programs, program_index, f, (f & F_USER_VERTEX) ? user : nullptr);
+    if (!p) return false;
+    glUseProgram(p->id());
+    bind_common(*p, it, v, pr, fr);
+    if (f & F_USER_VERTEX) bind_params(*p, *static_cast<const ShaderMaterial*>(it.material.get()));
+    // Closed meshes write depth from their front faces only, which halves the triangles set up.
+    if (it.material && it.material->double_sided)
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
+    draw_item(it);
+    return true;
+}
+
 bool Renderer3D::Internal::occlusion_start(const Frame& fr, bool float_targets) {
     post->bind_scene(fr.pic_w, fr.pic_h, float_targets, 1);
     post->bind_depth_prepass();
@@ -134,19 +152,7 @@ bool Renderer3D::Internal::occlusion_start(const Frame& fr, bool float_targets) 
         for (const Internal::Item* itp : opaque) {
             const Internal::Item& it = *itp;
             if (!drawable(it.material.get()) || exact_depth(it.material.get()) != exact) continue;
-            uint32_t f = F_DEPTH | geometry_flags(it);
-            const Shader* user = user_shader(it.material.get());
-            if (user && user->has_vertex()) f |= F_USER_VERTEX;
-            ShaderProgram* p = scene_program(*programs, program_index, f, (f & F_USER_VERTEX) ? user : nullptr);
-            if (!p) continue;
-            glUseProgram(p->id());
-            bind_common(*p, it, fr.view, fr.proj, fr);
-            if (f & F_USER_VERTEX) bind_params(*p, *static_cast<const ShaderMaterial*>(it.material.get()));
-            if (it.material && it.material->double_sided)
-                glDisable(GL_CULL_FACE);
-            else
-                glEnable(GL_CULL_FACE);
-            draw_item(it);
+            draw_depth(it, fr.view, fr.proj, fr);
         }
     };
     // First the surfaces whose depth the main pass writes as it is: the main pass starts

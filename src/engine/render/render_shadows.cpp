@@ -229,22 +229,7 @@ void Renderer3D::Internal::shadow_pass(const Frame& fr, bool sixteen_bits, Rende
                 if (lb.max.x < sh.reach_min[s].x || lb.min.x > sh.reach_max[s].x || lb.max.y < sh.reach_min[s].y ||
                     lb.min.y > sh.reach_max[s].y || lb.min.z > box.max.z)
                     continue;
-                uint32_t f = F_DEPTH | geometry_flags(it);
-                const Shader* user = user_shader(it.material.get());
-                if (user && user->has_vertex()) f |= F_USER_VERTEX;
-                ShaderProgram* p = scene_program(*programs, program_index, f, (f & F_USER_VERTEX) ? user : nullptr);
-                if (!p) continue;
-                glUseProgram(p->id());
-                bind_common(*p, it, lv, lp, fr);
-                if (f & F_USER_VERTEX)
-                    bind_params(*p, *static_cast<const ShaderMaterial*>(it.material.get()));
-                // Closed meshes cast from their front faces only, which halves the triangles set up.
-                if (it.material && it.material->double_sided)
-                    glDisable(GL_CULL_FACE);
-                else
-                    glEnable(GL_CULL_FACE);
-                draw_item(it);
-                ++stats.shadow_draw_calls;
+                if (draw_depth(it, lv, lp, fr)) ++stats.shadow_draw_calls;
             }
         }
         glDisable(GL_POLYGON_OFFSET_FILL);

@@ -160,6 +160,9 @@ struct Renderer3D::Internal {
     static void draw_item(const Item& it);
     void bind_common(ShaderProgram& p, const Item& it, const Mat4& v, const Mat4& pr, const Frame& fr);
     void bind_params(ShaderProgram& p, const ShaderMaterial& sm);
+    // One item into the bound depth target seen through `v` and `pr`; false when its program
+    // does not build.
+    bool draw_depth(const Item& it, const Mat4& v, const Mat4& pr, const Frame& fr);
     // The occlusion's depth pass into the scene target and the raw occlusion from it (the
     // post chain smooths it); false when its programs do not build.
     bool occlusion_start(const Frame& fr, bool float_targets);
