@@ -67,6 +67,21 @@ const Careers& careers() {
     return made;
 }
 
+// A championship day played to its result, which must say it was not saved, and no line
+// claims a save.
+void play_unsaved_day(GameRun& run) {
+    Main& root = *run.root;
+    ASSERT_TRUE(root.club->start_event(0, 11));
+    root.tap("events");
+    root.tap("play_day");
+    ASSERT_EQ(root.current_screen(), "match");
+    run.frames(30);
+    root.flow->finish();
+    EXPECT_EQ(root.current_screen(), "result");
+    EXPECT_EQ(root.summary.rfind("Resultado sin guardar", 0), 0u) << root.summary;
+    for (const std::string& line : run.lines) EXPECT_EQ(line.find("guardado"), std::string::npos) << line;
+}
+
 TEST(HardTimes, ACareerFolderThatCannotBeWrittenPlaysOnAndNeverClaimsASave) {
     TempDir dir;
     spill(dir.path / "blocked", "a file where the game's folder would go");
@@ -83,15 +98,7 @@ TEST(HardTimes, ACareerFolderThatCannotBeWrittenPlaysOnAndNeverClaimsASave) {
     EXPECT_EQ(root.format, 0);
 
     // A championship day played to its result says the result was not saved.
-    ASSERT_TRUE(root.club->start_event(0, 11));
-    root.tap("events");
-    root.tap("play_day");
-    ASSERT_EQ(root.current_screen(), "match");
-    run.frames(30);
-    root.flow->finish();
-    EXPECT_EQ(root.current_screen(), "result");
-    EXPECT_EQ(root.summary.rfind("Resultado sin guardar", 0), 0u) << root.summary;
-    for (const std::string& line : run.lines) EXPECT_EQ(line.find("guardado"), std::string::npos) << line;
+    ASSERT_NO_FATAL_FAILURE(play_unsaved_day(run));
     // The day counts in memory and the game goes on: back to the championship, a friendly.
     EXPECT_GT(root.d->event->day, 0);
     root.tap("leave");
@@ -274,17 +281,9 @@ TEST(HardTimes, WithNoDataFolderTheGamePlaysOnSavingNothingAnywhere) {
         EXPECT_EQ(root.d->name, "Sin Carpeta");
         root.tap("quick");
         root.tap("format");
-        ASSERT_TRUE(root.club->start_event(0, 11));
-        root.tap("events");
-        root.tap("play_day");
-        ASSERT_EQ(root.current_screen(), "match");
-        run.frames(30);
-        root.flow->finish();
-        EXPECT_EQ(root.current_screen(), "result");
-        EXPECT_EQ(root.summary.rfind("Resultado sin guardar", 0), 0u) << root.summary;
+        ASSERT_NO_FATAL_FAILURE(play_unsaved_day(run));
         EXPECT_EQ(career_lines(run), 1u);
         EXPECT_TRUE(run.logged("no per-user data folder"));
-        for (const std::string& line : run.lines) EXPECT_EQ(line.find("guardado"), std::string::npos) << line;
     }
     fs::current_path(was);
     EXPECT_TRUE(files_in(here.path).empty());
