@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -19,6 +21,12 @@ namespace fs = std::filesystem;
 namespace {
 const fs::path AUDIO = fs::path(ZARVO_PACKED_DIR) / "audio";
 std::string slurp(const fs::path& p) { return zarvo::tools::read_file(p.string()).value_or(""); }
+// The loudest decoded sample: full scale means the decoder clamped a clipped peak.
+int peak(const ClipRef& c) {
+    int top = 0;
+    for (int16_t s : c->samples()) top = std::max(top, std::abs(int(s)));
+    return top;
+}
 }  // namespace
 
 TEST(Clips, EveryBankLineHasItsClipAndNothingElseIsThere) {
@@ -32,6 +40,7 @@ TEST(Clips, EveryBankLineHasItsClipAndNothingElseIsThere) {
             EXPECT_EQ(c->rate(), 22050) << name;
             EXPECT_EQ(c->channels(), 1) << name;
             EXPECT_GT(c->length(), 0.3) << name;
+            EXPECT_LT(peak(c), 32767) << name;
         }
     }
     std::set<std::string> found;
@@ -46,6 +55,8 @@ TEST(Clips, EveryBankLineHasItsClipAndNothingElseIsThere) {
     ASSERT_NE(roar, nullptr);
     EXPECT_NEAR(bed->length(), 8.0, 1e-6);  // a whole loop
     EXPECT_GT(roar->length(), 3.0);
+    EXPECT_LT(peak(bed), 32767);
+    EXPECT_LT(peak(roar), 32767);
 }
 
 TEST(Clips, TheRosterTableAndNameFile) {
@@ -83,6 +94,7 @@ TEST(Clips, TheRosterTableAndNameFile) {
             if (fresh) {
                 ClipRef clip = decode_mp3(std::string_view(bin).substr(size_t(c.offset), size_t(c.length)));
                 ASSERT_NE(clip, nullptr) << e.person;
+                EXPECT_LT(peak(clip), 32767) << e.person;
                 it->second = clip->length();
             }
             EXPECT_GT(it->second, 0.2) << e.person << " " << c.caption;

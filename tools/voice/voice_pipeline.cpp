@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -123,6 +125,48 @@ std::string version_of(const std::vector<std::string>& argv, const std::string& 
 }
 
 std::atomic<uint64_t> g_temp{0};
+
+// Lossy encoders overshoot a loud source's peaks by a few tenths of a decibel, and the
+// decoder clamps what goes past full scale: a source louder than this is turned down to
+// it first, so no clip plays a clipped sample. Quieter sources are left as they are.
+constexpr double PEAK_LIMIT = 0.84;  // about -1.5 dBFS
+
+void limit_peak(int16_t* samples, size_t count) {
+    int peak = 0;
+    for (size_t i = 0; i < count; ++i) peak = std::max(peak, std::abs(int(samples[i])));
+    const double limit = PEAK_LIMIT * 32767.0;
+    if (peak <= limit) return;
+    const double gain = limit / peak;
+    for (size_t i = 0; i < count; ++i) samples[i] = int16_t(std::lround(samples[i] * gain));
+}
+
+// The same on a 16-bit PCM WAV file as espeak-ng writes it; false when it is not one.
+bool limit_wav_peak(const std::string& path) {
+    std::optional<std::string> wav = read_file(path);
+    if (!wav || wav->size() < 12 || wav->compare(0, 4, "RIFF") != 0 || wav->compare(8, 4, "WAVE") != 0) return false;
+    auto u32 = [&](size_t at) {
+        return uint32_t(uint8_t((*wav)[at])) | uint32_t(uint8_t((*wav)[at + 1])) << 8 |
+               uint32_t(uint8_t((*wav)[at + 2])) << 16 | uint32_t(uint8_t((*wav)[at + 3])) << 24;
+    };
+    bool pcm16 = false;
+    for (size_t at = 12; at + 8 <= wav->size();) {
+        const std::string id = wav->substr(at, 4);
+        // A streamed file may leave its sizes unset: the data then runs to the end.
+        const size_t size = std::min<size_t>(u32(at + 4), wav->size() - at - 8);
+        if (id == "fmt " && size >= 16) {
+            pcm16 = u32(at + 8) % 65536 == 1 && (u32(at + 20) >> 16) == 16;
+        } else if (id == "data") {
+            if (!pcm16) return false;
+            std::vector<int16_t> samples(size / 2);
+            std::memcpy(samples.data(), wav->data() + at + 8, samples.size() * 2);
+            limit_peak(samples.data(), samples.size());
+            std::memcpy(wav->data() + at + 8, samples.data(), samples.size() * 2);
+            return write_file(path, *wav);
+        }
+        at += 8 + size + (size & 1);
+    }
+    return false;
+}
 }  // namespace
 
 VoicePipeline::VoicePipeline(std::string cache_dir, std::string work_dir, VoiceSettings settings)
@@ -132,7 +176,8 @@ VoicePipeline::VoicePipeline(std::string cache_dir, std::string work_dir, VoiceS
     fs::create_directories(work_dir_, ec);
     std::ostringstream sig;
     sig << "voice=" << settings_.voice << " s=" << settings_.speed << " p=" << settings_.pitch
-        << " a=" << settings_.amplitude << " g=" << settings_.word_gap << " ogg=-q3,serial" << OGG_SERIAL
+        << " a=" << settings_.amplitude << " g=" << settings_.word_gap << " peak=" << PEAK_LIMIT
+        << " ogg=-q3,serial" << OGG_SERIAL
         << " mp3=-b48,mono | " << version_of({"espeak-ng", "--version"}, work_dir_) << " | "
         << version_of({"oggenc", "--version"}, work_dir_) << " | " << version_of({"lame", "--version"}, work_dir_);
     signature_ = sig.str();
@@ -167,7 +212,8 @@ std::optional<std::string> VoicePipeline::speak(const std::string& text, ClipFor
     const bool spoken = run_program({"espeak-ng", "-v", settings_.voice, "-s", std::to_string(settings_.speed), "-p",
                                      std::to_string(settings_.pitch), "-a", std::to_string(settings_.amplitude), "-g",
                                      std::to_string(settings_.word_gap), "-w", base + ".wav", "-f", base + ".txt"});
-    std::optional<std::string> bytes = spoken ? encode_wav(base + ".wav", format, key, fresh) : std::nullopt;
+    std::optional<std::string> bytes =
+        spoken && limit_wav_peak(base + ".wav") ? encode_wav(base + ".wav", format, key, fresh) : std::nullopt;
     std::remove((base + ".txt").c_str());
     std::remove((base + ".wav").c_str());
     if (!bytes) std::fprintf(stderr, "voice: could not speak \"%s\"\n", text.c_str());
@@ -177,7 +223,9 @@ std::optional<std::string> VoicePipeline::speak(const std::string& text, ClipFor
 std::optional<std::string> VoicePipeline::encode(const std::vector<int16_t>& samples, int rate, ClipFormat format,
                                                  bool* fresh) const {
     if (fresh) *fresh = false;
-    const std::string wav = wav_bytes(samples, rate);
+    std::vector<int16_t> limited = samples;
+    limit_peak(limited.data(), limited.size());
+    const std::string wav = wav_bytes(limited, rate);
     const std::string key = signature_ + "\npcm:" + hash_hex(wav) + std::to_string(wav.size()) +
                             (format == ClipFormat::OGG ? "\nogg" : "\nmp3");
     const std::string ext = format == ClipFormat::OGG ? ".ogg" : ".mp3";
