@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <vector>
 #include <set>
+#include <vector>
 
 #include "engine/render/animation_player.h"
 #include "engine/render/gltf_loader.h"

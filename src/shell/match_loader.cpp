@@ -120,19 +120,24 @@ std::unique_ptr<LoadSource> packed_source(const Files& files) {
 MatchLoader::MatchLoader(std::unique_ptr<LoadSource> source, Clock clock_us, Log log)
     : source_(std::move(source)), clock_(std::move(clock_us)), log_(std::move(log)) {}
 
+std::vector<std::string> MatchLoader::resources(const std::string& model_path, bool compact,
+                                                const std::vector<std::string>& pictures) {
+    std::vector<std::string> out = {model_path};
+    for (const char* name : COMMON) out.push_back(std::string("assets/") + name);
+    if (!compact) {
+        for (const char* name : PORTRAIT) out.push_back(std::string("assets/") + name);
+    }
+    for (const std::string& p : pictures)
+        if (std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
+    return out;
+}
+
 void MatchLoader::start(const LoadTarget& field, std::vector<LoadTask> tasks) {
     clear();
     target_ = field;
     jobs = std::move(tasks);
     if (!field.compact) retained.clear();
-    paths.clear();
-    paths.push_back(field.model_path);
-    for (const char* name : COMMON) paths.push_back(std::string("assets/") + name);
-    if (!field.compact) {
-        for (const char* name : PORTRAIT) paths.push_back(std::string("assets/") + name);
-    }
-    for (const std::string& p : field.pictures)
-        if (std::find(paths.begin(), paths.end(), p) == paths.end()) paths.push_back(p);
+    paths = resources(field.model_path, field.compact, field.pictures);
     started = frame_start = advanced = now_ms();
     last_job = "resources";
     frames = step = warmup = 0;

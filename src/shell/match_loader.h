@@ -94,6 +94,10 @@ class MatchLoader {
         "scan_normal.jpg", "face_relief.png", "knit.png", "male_casualsuit06_normal.png",
         "footballer_jersey_normal.jpg", "hair_cards.png", "forward06.png"};
     static constexpr int WORKING = 0, READY = 1, FAILED = 2;
+    // The packaged files a scene's load reads, in order: the player model, the common
+    // pictures, the full profile's figure pictures, then the build tasks' own `pictures`.
+    static std::vector<std::string> resources(const std::string& model_path, bool compact,
+                                              const std::vector<std::string>& pictures);
 
     using Clock = std::function<int64_t()>;  // monotonic µs
     using Log = std::function<void(const std::string&)>;

@@ -54,11 +54,8 @@ void Main::go(const std::string& where) {
     }
     // A menu that starts a match built at once: its scene's files are read meanwhile.
     if (!paced_loading && (where == "quick" || where == "practice" || where == "events" || where == "online")) {
-        std::vector<std::string> paths = {std::string(Field::FULL_MODEL)};
-        for (const char* name : MatchLoader::COMMON) paths.push_back(std::string("assets/") + name);
-        for (const char* name : MatchLoader::PORTRAIT) paths.push_back(std::string("assets/") + name);
-        for (std::string_view p : Field::STAND_PICTURES) paths.emplace_back(p);
-        prefetch->start(paths);
+        prefetch->start(MatchLoader::resources(std::string(Field::FULL_MODEL), false,
+                                               {Field::STAND_PICTURES.begin(), Field::STAND_PICTURES.end()}));
     }
     ui->hits.clear();
     ui->request_redraw();

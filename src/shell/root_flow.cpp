@@ -1,9 +1,9 @@
 #include "shell/root_flow.h"
 
 #include <cmath>
-#include <variant>
 #include <cstdio>
 #include <iostream>
+#include <variant>
 
 #include "commentary/sound.h"
 #include "engine/render/skinned_model.h"
